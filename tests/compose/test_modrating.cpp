@@ -1,0 +1,128 @@
+#include "modrating.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace quorvin {
+namespace {
+
+// The block is pure ASCII by design; a unit outside it fails here, so the
+// comparisons below can be made on readable narrow strings.
+std::string narrow(const std::u16string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        EXPECT_LT(c, 0x80) << "non-ASCII unit at " << out.size();
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string joinLines(std::initializer_list<std::string> lines)
+{
+    std::string out;
+    for (const std::string &line : lines) {
+        if (!out.empty())
+            out += "\r\n";
+        out += line;
+    }
+    return out;
+}
+
+const std::string contentType = R"(<META http-equiv="content-type" content="text/html; charset=iso-8859-1">)";
+const std::string generator = R"(<META name="generator" content="Orrinvale's Quorvin">)";
+
+struct BlockCase {
+    const char *name;
+    TagFields fields;
+    std::string expected;
+};
+
+class BlockTest : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockTest, AssemblesExactBlock)
+{
+    modRating state;
+    state.StoreFieldTags(GetParam().fields);
+    EXPECT_EQ(narrow(state.AssembleTagBlock()), GetParam().expected);
+}
+
+const BlockCase blockCases[] = {
+    {"OnlyDescription", {u"", u"", u"A page about boats.", u""},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator,
+                R"(<META name="description" content="A page about boats.">)", "</HEAD>", "</HTML>"})},
+    {"AllFourInBlockOrder", {u"Boats", u"boat, sail", u"All about boats.", u"Ann Lee"},
+     joinLines({"<HTML>", "<HEAD>", "<TITLE>Boats</TITLE>", contentType, generator,
+                R"(<META name="author" content="Ann Lee">)",
+                R"(<META name="description" content="All about boats.">)",
+                R"(<META name="keywords" content="boat, sail">)",
+                R"(<META name="title" content="Boats">)", "</HEAD>", "</HTML>"})},
+    {"FourEmptyGiveSkeleton", {},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator, "</HEAD>", "</HTML>"})},
+    {"BlanksAreData", {u"   ", u"", u"", u" "},
+     joinLines({"<HTML>", "<HEAD>", "<TITLE>   </TITLE>", contentType, generator,
+                R"(<META name="author" content=" ">)", R"(<META name="title" content="   ">)", "</HEAD>",
+                "</HTML>"})},
+    {"LineBreakStaysInsideAttribute", {u"", u"boat,\r\nsail", u"", u""},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator, R"(<META name="keywords" content="boat,)",
+                R"(sail">)", "</HEAD>", "</HTML>"})},
+    // The quote stays plain in element text, where it means nothing.
+    {"MarkupIsEscaped", {u"Say \"hi\" <b>&</b>", u"", u"", u""},
+     joinLines({"<HTML>", "<HEAD>", R"(<TITLE>Say "hi" &lt;b&gt;&amp;&lt;/b&gt;</TITLE>)", contentType, generator,
+                R"(<META name="title" content="Say &quot;hi&quot; &lt;b&gt;&amp;&lt;/b&gt;">)", "</HEAD>",
+                "</HTML>"})},
+    {"TypedEntityReadsBackAsTyped", {u"", u"", u"", u"Tom &amp; Jerry"},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator,
+                R"(<META name="author" content="Tom &amp;amp; Jerry">)", "</HEAD>", "</HTML>"})},
+    {"NonAsciiBecomesDecimalReferences", {u"Caf\u00e9 \u65e5 \U0001F680", u"", u"", u""},
+     joinLines({"<HTML>", "<HEAD>", "<TITLE>Caf&#233; &#26085; &#128640;</TITLE>", contentType, generator,
+                R"(<META name="title" content="Caf&#233; &#26085; &#128640;">)", "</HEAD>", "</HTML>"})},
+    {"LoneSurrogatesBecomeReplacementCharacter",
+     {u"", u"", std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0xDC00), char16_t(0xDFFF), char16_t(0xD83D)},
+      u""},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator,
+                R"(<META name="description" content="a&#65533;b&#65533;&#65533;&#65533;">)", "</HEAD>",
+                "</HTML>"})},
+    {"OtherAsciiIsCopiedByteForByte", {u"", u"", u"", u"O'Hara\t{100%} `x` ~/=?;#\x7f"},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator,
+                "<META name=\"author\" content=\"O'Hara\t{100%} `x` ~/=?;#\x7f\">", "</HEAD>", "</HTML>"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Composer, BlockTest, testing::ValuesIn(blockCases),
+                         [](const testing::TestParamInfo<BlockCase> &info) { return info.param.name; });
+
+TEST(Composer, SecondBuildLeavesNothingOfTheFirst)
+{
+    modRating state;
+    state.StoreFieldTags({u"Boats", u"boat", u"About boats.", u"Ann Lee"});
+    state.AssembleTagBlock();
+    state.StoreFieldTags({u"Ships", u"", u"About ships.", u""});
+    EXPECT_EQ(narrow(state.AssembleTagBlock()),
+              joinLines({"<HTML>", "<HEAD>", "<TITLE>Ships</TITLE>", contentType, generator,
+                         R"(<META name="description" content="About ships.">)",
+                         R"(<META name="title" content="Ships">)", "</HEAD>", "</HTML>"}));
+}
+
+// Escaping must not cost a character anywhere in a long run of plain text, at
+// the edges of the composer's chunked scan included.
+TEST(Composer, LongTextKeepsEveryCharacterAroundEscapes)
+{
+    std::u16string text(1000, u'x');
+    for (std::size_t at : {0u, 63u, 64u, 127u, 500u, 999u})
+        text[at] = u'&';
+    std::string expectedContent(1000, 'x');
+    for (std::size_t at : {999u, 500u, 127u, 64u, 63u, 0u})
+        expectedContent.replace(at, 1, "&amp;");
+
+    std::u16string line = u"stale";
+    MakeMetaTag(line, u"keywords", text);
+    EXPECT_EQ(narrow(line), "<META name=\"keywords\" content=\"" + expectedContent + "\">\r\n");
+    MakeMetaTag(line, u"keywords", u"");
+    EXPECT_EQ(line, u"");
+}
+
+} // namespace
+} // namespace quorvin

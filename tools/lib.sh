@@ -1,0 +1,54 @@
+# Shared by the tools: installs what a bare Debian 12 machine lacks, and
+# configures and builds a CMake preset incrementally.
+# shellcheck shell=bash
+
+QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# What the program and its tests need on Debian 12.
+QUORVIN_BUILD_PACKAGES=(
+    cmake g++ make
+    qt6-base-dev libgl-dev fonts-dejavu-core
+    libgtest-dev googletest libbenchmark-dev
+    xvfb xauth
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# install_missing PACKAGE... — apt-get only what dpkg does not already have,
+# so a second run costs no network and no root.
+install_missing() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        if [ "$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null)" != installed ]; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build_preset NAME [TARGET...] — configure (cheap when nothing changed), then
+# build incrementally into the preset's folder.
+build_preset() {
+    local preset=$1
+    shift
+    cmake --preset "$preset" -S "$QUORVIN_ROOT" >/dev/null
+    local targets=() t
+    for t in "$@"; do targets+=(--target "$t"); done
+    cmake --build "$(preset_dir "$preset")" --parallel "$(nproc)" "${targets[@]}"
+}
+
+preset_dir() {
+    case $1 in
+    default) echo "$QUORVIN_ROOT/build" ;;
+    *) echo "$QUORVIN_ROOT/build-$1" ;;
+    esac
+}
+
+step() {
+    printf '\n== %s\n' "$*"
+}
