@@ -1,0 +1,58 @@
+#pragma once
+
+#include "services.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvin::testing {
+
+// Recording stand-ins for the outside services: no test ever shows a real
+// message box, opens a browser or mail client, or starts a program.
+
+class RecordingMessages : public MessageService {
+public:
+    void showMessage(const std::u16string &text) override { shown.push_back(text); }
+    std::vector<std::u16string> shown;
+};
+
+class RecordingShell : public ShellService {
+public:
+    struct Request {
+        std::u16string address;
+        NativeWindow owner;
+    };
+    void openAddress(const std::u16string &address, NativeWindow owner) override
+    {
+        opened.push_back({address, owner});
+    }
+    std::vector<Request> opened;
+};
+
+class RecordingPrograms : public ProgramStarter {
+public:
+    bool startProgram(const std::u16string &path) override
+    {
+        started.push_back(path);
+        return succeeds;
+    }
+    bool succeeds = true;
+    std::vector<std::u16string> started;
+};
+
+class FakeFiles : public FileProbe {
+public:
+    bool isNormalFile(const std::u16string &path) override
+    {
+        asked.push_back(path);
+        for (const std::u16string &file : existing)
+            if (file == path)
+                return true;
+        return false;
+    }
+    std::vector<std::u16string> existing;
+    std::vector<std::u16string> asked;
+};
+
+} // namespace quorvin::testing
