@@ -20,6 +20,7 @@ public:
     static constexpr Result Success = 0;               // ERROR_SUCCESS
     static constexpr Result NotFound = 2;              // ERROR_FILE_NOT_FOUND
     static constexpr Result AccessDenied = 5;          // ERROR_ACCESS_DENIED
+    static constexpr Result InvalidHandle = 6;         // ERROR_INVALID_HANDLE
     static constexpr Result MoreData = 234;            // ERROR_MORE_DATA
 
     virtual ~Registry() = default;
