@@ -1,12 +1,48 @@
-find_package(GTest REQUIRED)
-
 # add_quorvin_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
 # One executable per unit, one CTest entry per executable. Widget tests need no
-# display: every test runs on the offscreen platform.
+# display: every test runs on the offscreen platform. In the Windows build the
+# tests run under Wine, inside one Wine session that the fixture "wine" opens
+# and closes around them.
+
+set(QUORVIN_WINE_TESTS OFF)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(QUORVIN_WINE_TESTS ON)
+endif()
+
+if(QUORVIN_WINE_TESTS)
+    # Debian ships GoogleTest for other targets only as source.
+    set(QUORVIN_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+    set(BUILD_GMOCK OFF)
+    set(INSTALL_GTEST OFF)
+    add_subdirectory(${QUORVIN_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+    add_library(quorvin_wine_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/winemain.cpp)
+    target_link_libraries(quorvin_wine_main PUBLIC GTest::gtest)
+    set(quorvin_test_main quorvin_wine_main)
+
+    add_test(NAME wine_session_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --start)
+    add_test(NAME wine_session_end COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --end)
+    set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+    set_tests_properties(wine_session_end PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+else()
+    find_package(GTest REQUIRED)
+    set(quorvin_test_main GTest::gtest_main)
+endif()
+
+# Fakes and the in-memory registry, for any test that stands in for the outside.
+add_library(quorvin_test_support STATIC
+    ${PROJECT_SOURCE_DIR}/tests/support/fakes.h
+    ${PROJECT_SOURCE_DIR}/tests/support/keyvaluecases.h
+    ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.h
+)
+target_include_directories(quorvin_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
+target_link_libraries(quorvin_test_support PUBLIC quorvin_services)
+
 function(add_quorvin_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "SOURCES;LIBS")
     add_executable(${name} ${arg_SOURCES})
-    target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest ${quorvin_test_main})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 120)
@@ -14,4 +50,7 @@ function(add_quorvin_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${arg_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(QUORVIN_WINE_TESTS)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    endif()
 endfunction()
