@@ -12,6 +12,9 @@ QUORVIN_BUILD_PACKAGES=(
     xvfb xauth
 )
 
+# What the Windows build of the platform layer and its tests under Wine need.
+QUORVIN_WINDOWS_PACKAGES=(wine64 g++-mingw-w64-x86-64 googletest)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -45,6 +48,7 @@ build_preset() {
 preset_dir() {
     case $1 in
     default) echo "$QUORVIN_ROOT/build" ;;
+    mingw) echo "$QUORVIN_ROOT/build-win" ;;
     *) echo "$QUORVIN_ROOT/build-$1" ;;
     esac
 }
