@@ -1,0 +1,63 @@
+#include "application.h"
+
+#include "identity.h"
+#include "textconv.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace quorvin {
+
+void applyIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("Quorvin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvin"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(identity::versionMajor)
+                                            .arg(identity::versionMinor)
+                                            .arg(identity::versionRevision));
+    QApplication::setOrganizationName(QStringLiteral("Orrinvale"));
+    QApplication::setDesktopFileName(QStringLiteral("example.orrinvale.Quorvin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvin.png")));
+
+    // The windows were laid out for MS Sans Serif at 8.25 points (11 pixels at
+    // 96 dpi). Where it is missing, a face of about its width keeps the
+    // captions inside their labels.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Arimo"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+}
+
+void unloadAllWindows()
+{
+    // Only windows without a parent: the others go with their parent.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!widget->parentWidget())
+            windows.append(widget);
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
+}
+
+bool displayAvailable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const auto set = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+} // namespace quorvin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services.h"
+
+namespace quorvin {
+
+// The message box of the program: the text, an OK button only, the
+// application title as caption, owned by the active window.
+class BoxMessages final : public MessageService {
+public:
+    void showMessage(const std::u16string &text) override;
+};
+
+// Opens addresses through the desktop's own handlers (xdg-open and the like).
+// Whether a handler exists is not reported, as nothing is shown either way.
+class DesktopShell final : public ShellService {
+public:
+    void openAddress(const std::u16string &address, NativeWindow owner) override;
+};
+
+// Starts a program by its exact path with no shell in between, detached, so
+// the program neither waits for it nor keeps it as a child.
+class DetachedPrograms final : public ProgramStarter {
+public:
+    bool startProgram(const std::u16string &path) override;
+};
+
+} // namespace quorvin

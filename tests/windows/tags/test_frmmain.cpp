@@ -1,0 +1,344 @@
+#include "application.h"
+#include "fakes.h"
+#include "frmmain.h"
+#include "frmtags.h"
+#include "identity.h"
+#include "memoryregistry.h"
+#include "modrating.h"
+#include "textconv.h"
+#include "widgettest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace quorvin {
+namespace {
+
+using testing::FakeFiles;
+using testing::MemoryRegistry;
+using testing::RecordingMessages;
+using testing::RecordingPrograms;
+using testing::RecordingShell;
+
+const std::u16string emptyFieldsMessage = u"Please enter data in one or more fields.";
+
+frmTags *openTagWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tags = qobject_cast<frmTags *>(window))
+            return tags;
+    return nullptr;
+}
+
+QString shownBlock()
+{
+    frmTags *tags = openTagWindow();
+    return tags ? tags->findChild<QPlainTextEdit *>(QStringLiteral("txtMetaTags"))->toPlainText() : QString();
+}
+
+void pressOk(frmTags *tags)
+{
+    QTest::mouseClick(tags->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Ends an event loop that the code under test failed to end; gone with the
+// test, so it cannot end a later test's loop.
+std::unique_ptr<QTimer> failAfterFiveSeconds()
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    timer->start(5000);
+    return timer;
+}
+
+class MainWindowTest : public testing::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        main = new frmMain(composer, Services{messages, shell, programs, files, registry});
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    }
+
+    void TearDown() override
+    {
+        if (frmTags *tags = openTagWindow())
+            pressOk(tags);
+        if (main)
+            main->close();
+        WidgetTest::TearDown();
+    }
+
+    template <class Widget>
+    Widget *control(const char *name)
+    {
+        auto *widget = main->findChild<Widget *>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QWidget *control(const char *name) { return control<QWidget>(name); }
+
+    modRating composer;
+    RecordingMessages messages;
+    RecordingShell shell;
+    RecordingPrograms programs;
+    FakeFiles files;
+    MemoryRegistry registry;
+    QPointer<frmMain> main;
+};
+
+struct KeyCase {
+    const char *name;
+    const char *widget;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int buildClicks;
+    int clearClicks;
+    bool lineBreak;
+};
+
+void PrintTo(const KeyCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class EnterKeyTest : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EnterKeyTest, GoesWhereItBelongs)
+{
+    const KeyCase &row = GetParam();
+    QSignalSpy build(control<QPushButton>("Command1"), &QPushButton::clicked);
+    QSignalSpy clear(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
+    QWidget *target = control(row.widget);
+    target->setFocus();
+    auto *box = qobject_cast<QPlainTextEdit *>(target);
+    if (box)
+        QTest::keyClicks(box, QStringLiteral("a"));
+
+    QTest::keyClick(target, row.key, row.modifiers);
+    if (box)
+        QTest::keyClicks(box, QStringLiteral("b"));
+
+    EXPECT_EQ(build.count(), row.buildClicks);
+    EXPECT_EQ(clear.count(), row.clearClicks);
+    if (box)
+        EXPECT_EQ(box->toPlainText(), row.lineBreak ? QStringLiteral("a\nb") : QStringLiteral("ab"));
+    EXPECT_EQ(openTagWindow() != nullptr, row.buildClicks == 1);
+}
+
+const KeyCase keyCases[] = {
+    {"ReturnInTitle", "txtTitle", Qt::Key_Return, Qt::NoModifier, 1, 0, false},
+    {"KeypadEnterInTitle", "txtTitle", Qt::Key_Enter, Qt::KeypadModifier, 1, 0, false},
+    {"ReturnInKeyWords", "txtKeyWords", Qt::Key_Return, Qt::NoModifier, 1, 0, false},
+    {"KeypadEnterInDescription", "txtDescription", Qt::Key_Enter, Qt::KeypadModifier, 1, 0, false},
+    {"ReturnInAuthor", "txtAuthor", Qt::Key_Return, Qt::NoModifier, 1, 0, false},
+    {"ReturnOnLogo", "Picture1", Qt::Key_Return, Qt::NoModifier, 1, 0, false},
+    {"ReturnOnBuildTags", "Command1", Qt::Key_Return, Qt::NoModifier, 1, 0, false},
+    {"ReturnOnClearForm", "Command2", Qt::Key_Return, Qt::NoModifier, 0, 1, false},
+    {"KeypadEnterOnClearForm", "Command2", Qt::Key_Enter, Qt::KeypadModifier, 0, 1, false},
+    {"CtrlReturnBreaksKeyWordsLine", "txtKeyWords", Qt::Key_Return, Qt::ControlModifier, 0, 0, true},
+    {"ShiftReturnBreaksDescriptionLine", "txtDescription", Qt::Key_Return, Qt::ShiftModifier, 0, 0, true},
+    {"CtrlKeypadEnterBreaksLine", "txtDescription", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, 0, 0,
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, EnterKeyTest, ::testing::ValuesIn(keyCases),
+                         [](const ::testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+
+TEST_F(MainWindowTest, TabMovesThroughFieldsAndButtonsInOrder)
+{
+    EXPECT_EQ(QApplication::focusWidget(), control("txtTitle"));
+    QStringList visited;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, QStringList({"txtKeyWords", "txtDescription", "txtAuthor", "Command1", "Picture1", "Command2",
+                                    "txtTitle"}));
+}
+
+TEST_F(MainWindowTest, EmptyFieldsGiveTheMessageAndChangeNothing)
+{
+    composer.StoreFieldTags({u"Earlier", u"", u"", u""});
+    const std::u16string before = composer.AssembleTagBlock();
+
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    EXPECT_EQ(messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
+    EXPECT_EQ(openTagWindow(), nullptr);
+    EXPECT_EQ(composer.AssembleTagBlock(), before);
+}
+
+TEST_F(MainWindowTest, ClearFormEmptiesEveryFieldSoBuildGivesTheMessage)
+{
+    for (const char *field : {"txtTitle", "txtKeyWords", "txtDescription", "txtAuthor"})
+        QTest::keyClicks(control(field), QStringLiteral("text"));
+
+    QTest::mouseClick(control("Command2"), Qt::LeftButton);
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    EXPECT_EQ(messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
+    EXPECT_EQ(openTagWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, BlanksAreDataAndLinesArriveWithCrLf)
+{
+    QTest::keyClicks(control("txtAuthor"), QStringLiteral("  "));
+    auto *keywords = control<QPlainTextEdit>("txtKeyWords");
+    QTest::keyClicks(keywords, QStringLiteral("boat,"));
+    QTest::keyClick(keywords, Qt::Key_Return, Qt::ControlModifier);
+    // A no-break space is a character of its own, not a blank.
+    QTest::keyClicks(keywords, QStringLiteral("sail") + QChar(0xA0));
+
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    EXPECT_TRUE(messages.shown.empty());
+    const QString block = shownBlock();
+    EXPECT_TRUE(block.contains(QStringLiteral("<META name=\"author\" content=\"  \">"))) << block.toStdString();
+    EXPECT_TRUE(composer.AssembleTagBlock().find(u"content=\"boat,\r\nsail&#160;\">") != std::u16string::npos);
+}
+
+TEST_F(MainWindowTest, SecondBuildRefillsTheOpenTagWindow)
+{
+    auto *title = control<QLineEdit>("txtTitle");
+    QTest::keyClicks(title, QStringLiteral("Boats"));
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    QPointer<frmTags> first = openTagWindow();
+    ASSERT_TRUE(first);
+
+    title->clear();
+    QTest::keyClicks(title, QStringLiteral("Ships"));
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    EXPECT_EQ(openTagWindow(), first.data());
+    EXPECT_TRUE(shownBlock().contains(QStringLiteral("<TITLE>Ships</TITLE>")));
+    EXPECT_FALSE(shownBlock().contains(QStringLiteral("Boats")));
+}
+
+TEST_F(MainWindowTest, BuildAfterOkOpensAFreshTagWindow)
+{
+    auto *title = control<QLineEdit>("txtTitle");
+    QTest::keyClicks(title, QStringLiteral("Boats"));
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    QPointer<frmTags> first = openTagWindow();
+    ASSERT_TRUE(first);
+    pressOk(first);
+    EXPECT_TRUE(first.isNull());
+
+    title->clear();
+    QTest::keyClicks(title, QStringLiteral("Ships"));
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    ASSERT_NE(openTagWindow(), nullptr);
+    EXPECT_TRUE(openTagWindow()->isVisible());
+    EXPECT_TRUE(shownBlock().contains(QStringLiteral("<TITLE>Ships</TITLE>")));
+}
+
+TEST_F(MainWindowTest, PastedFortyThousandCharacterTitleSurvivesWhole)
+{
+    const QString title = QString(40'000, QLatin1Char('x')) + QStringLiteral("END");
+    QApplication::clipboard()->setText(title);
+    auto *field = control<QLineEdit>("txtTitle");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(field->text().size(), title.size());
+
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    EXPECT_TRUE(shownBlock().contains(QStringLiteral("<TITLE>") + title + QStringLiteral("</TITLE>")));
+}
+
+struct LinkCase {
+    const char *name;
+    const char *widget;
+    std::u16string address;
+};
+
+void PrintTo(const LinkCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LinkTest : public MainWindowTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkTest, ClickHandsAddressToShell)
+{
+    QTest::mouseClick(control(GetParam().widget), Qt::LeftButton);
+
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].address, GetParam().address);
+    EXPECT_EQ(shell.opened[0].owner, static_cast<NativeWindow>(main->winId()));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, LinkTest,
+                         ::testing::Values(LinkCase{"Logo", "Picture1", identity::homePage},
+                                           LinkCase{"HomePage", "Label3", identity::homePage},
+                                           LinkCase{"Mail", "Label5", u"mailto:" + std::u16string(identity::eMail)}),
+                         [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
+
+TEST_F(MainWindowTest, LinksShowAddressesAndLogoOpensFromKeyboard)
+{
+    std::u16string shown = identity::homePage;
+    shown.pop_back();
+    EXPECT_EQ(toU16(control<QLabel>("Label3")->text()), shown);
+    EXPECT_EQ(toU16(control<QLabel>("Label5")->text()), std::u16string(identity::eMail));
+
+    control("Picture1")->setFocus();
+    QTest::keyClick(control("Picture1"), Qt::Key_Space);
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0].address, std::u16string(identity::homePage));
+}
+
+TEST_F(MainWindowTest, ClosingTheLastWindowEndsTheProgram)
+{
+    QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    QPointer<frmTags> tags = openTagWindow();
+    ASSERT_TRUE(tags);
+
+    bool runningWithoutMainWindow = false;
+    QTimer::singleShot(0, main, &QWidget::close);
+    QTimer::singleShot(0, tags, [&] {
+        runningWithoutMainWindow = main.isNull() || !main->isVisible();
+        tags->close();
+    });
+    const auto guard = failAfterFiveSeconds();
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(runningWithoutMainWindow);
+}
+
+TEST_F(MainWindowTest, ExitEndsTheProgramAtOnce)
+{
+    QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    ASSERT_NE(openTagWindow(), nullptr);
+
+    QTimer::singleShot(0, main, [this] { main->findChild<QAction *>(QStringLiteral("mnuItemExit"))->trigger(); });
+    const auto guard = failAfterFiveSeconds();
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    // Nothing was asked to close: both windows are still there until unloaded.
+    EXPECT_TRUE(main && main->isVisible());
+    EXPECT_NE(openTagWindow(), nullptr);
+    unloadAllWindows();
+}
+
+} // namespace
+} // namespace quorvin

@@ -1,0 +1,151 @@
+#include "frmmain.h"
+
+#include "frmtags.h"
+#include "identity.h"
+#include "modrating.h"
+#include "textconv.h"
+#include "ui_frmmain.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+
+namespace quorvin {
+namespace {
+
+std::u16string withoutFinalSlash(std::u16string address)
+{
+    if (!address.empty() && address.back() == u'/')
+        address.pop_back();
+    return address;
+}
+
+// A multi-line box hands its lines over joined by CR LF, as a Windows text box
+// holds them. The raw text keeps every character as typed (toPlainText would
+// turn a no-break space into a blank); blocks are parted by U+2029.
+std::u16string multiLineText(const QPlainTextEdit *box)
+{
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return toU16(text);
+}
+
+bool isEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), m_composer(composer), m_services(services)
+{
+    ui->setupUi(this);
+    // The designed size is the client area; the menu bar comes on top of it.
+    resize(width(), height() + menuBar()->sizeHint().height());
+
+    ui->Label3->setText(toQString(withoutFinalSlash(identity::homePage)));
+    ui->Label5->setText(toQString(identity::eMail));
+
+    // A main window has no default button, so Enter is routed by hand: to
+    // Build Tags from the fields and the logo, to the button that has the focus
+    // from the buttons.
+    for (QWidget *widget : {static_cast<QWidget *>(ui->txtTitle), static_cast<QWidget *>(ui->txtKeyWords),
+                            static_cast<QWidget *>(ui->txtDescription), static_cast<QWidget *>(ui->txtAuthor),
+                            static_cast<QWidget *>(ui->Picture1), static_cast<QWidget *>(ui->Command1),
+                            static_cast<QWidget *>(ui->Command2)})
+        widget->installEventFilter(this);
+
+    connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
+    connect(ui->Picture1, &LinkLabel::clicked, this, &frmMain::Picture1_Click);
+    connect(ui->Label3, &LinkLabel::clicked, this, &frmMain::Label3_Click);
+    connect(ui->Label5, &LinkLabel::clicked, this, &frmMain::Label5_Click);
+    connect(ui->mnuItemExit, &QAction::triggered, this, &frmMain::mnuItemExit_Click);
+
+    ui->txtTitle->setFocus();
+}
+
+frmMain::~frmMain() = default;
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!isEnter(key))
+        return QMainWindow::eventFilter(watched, event);
+
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        (watched == ui->Command2 ? ui->Command2 : ui->Command1)->click();
+        return true;
+    }
+    // Enter belongs to Build Tags, so a line break is typed with Ctrl+Enter
+    // (or Shift+Enter) in the two multi-line boxes.
+    if (modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier) {
+        if (auto *box = qobject_cast<QPlainTextEdit *>(watched)) {
+            box->textCursor().insertBlock();
+            box->ensureCursorVisible();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::Command1_Click()
+{
+    const TagFields fields{
+        toU16(ui->txtTitle->text()),
+        multiLineText(ui->txtKeyWords),
+        multiLineText(ui->txtDescription),
+        toU16(ui->txtAuthor->text()),
+    };
+    if (fields.Author.empty() && fields.Description.empty() && fields.KeyWords.empty() && fields.Title.empty()) {
+        m_services.messages.showMessage(u"Please enter data in one or more fields.");
+        return;
+    }
+    m_composer.StoreFieldTags(fields);
+
+    if (frmTags *open = m_tags.get())
+        open->showTagBlock();
+    else
+        m_tags.load(m_composer);
+    showInFront(m_tags.get());
+}
+
+void frmMain::Command2_Click()
+{
+    ui->txtTitle->clear();
+    ui->txtDescription->clear();
+    ui->txtAuthor->clear();
+    ui->txtKeyWords->clear();
+}
+
+void frmMain::Picture1_Click()
+{
+    openAddress(identity::homePage);
+}
+
+void frmMain::Label3_Click()
+{
+    openAddress(identity::homePage);
+}
+
+void frmMain::Label5_Click()
+{
+    openAddress(u"mailto:" + std::u16string(identity::eMail));
+}
+
+void frmMain::mnuItemExit_Click()
+{
+    // At once: no window is asked whether it may close.
+    QCoreApplication::exit(0);
+}
+
+void frmMain::openAddress(const std::u16string &address)
+{
+    m_services.shell.openAddress(address, static_cast<NativeWindow>(winId()));
+}
+
+} // namespace quorvin
