@@ -1,6 +1,9 @@
 #include "frmmain.h"
 
+#include "frmabout.h"
 #include "frmtags.h"
+#include "frmupdate.h"
+#include "homepage.h"
 #include "identity.h"
 #include "modrating.h"
 #include "textconv.h"
@@ -12,13 +15,6 @@
 
 namespace quorvin {
 namespace {
-
-std::u16string withoutFinalSlash(std::u16string address)
-{
-    if (!address.empty() && address.back() == u'/')
-        address.pop_back();
-    return address;
-}
 
 // A multi-line box hands its lines over joined by CR LF, as a Windows text box
 // holds them. The raw text keeps every character as typed (toPlainText would
@@ -44,7 +40,7 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     // The designed size is the client area; the menu bar comes on top of it.
     resize(width(), height() + menuBar()->sizeHint().height());
 
-    ui->Label3->setText(toQString(withoutFinalSlash(identity::homePage)));
+    ui->Label3->setText(homePageCaption());
     ui->Label5->setText(toQString(identity::eMail));
 
     // A main window has no default button, so Enter is routed by hand: to
@@ -62,6 +58,8 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     connect(ui->Label3, &LinkLabel::clicked, this, &frmMain::Label3_Click);
     connect(ui->Label5, &LinkLabel::clicked, this, &frmMain::Label5_Click);
     connect(ui->mnuItemExit, &QAction::triggered, this, &frmMain::mnuItemExit_Click);
+    connect(ui->mnuItemUpdate, &QAction::triggered, this, &frmMain::mnuItemUpdate_Click);
+    connect(ui->mnuItemAbout, &QAction::triggered, this, &frmMain::mnuItemAbout_Click);
 
     ui->txtTitle->setFocus();
 }
@@ -141,6 +139,18 @@ void frmMain::mnuItemExit_Click()
 {
     // At once: no window is asked whether it may close.
     QCoreApplication::exit(0);
+}
+
+void frmMain::mnuItemUpdate_Click()
+{
+    showInFront(m_update.load(m_services));
+}
+
+void frmMain::mnuItemAbout_Click()
+{
+    // Modal: the call returns once OK has closed the window, which then goes.
+    frmAbout about(m_services, this);
+    about.exec();
 }
 
 void frmMain::openAddress(const std::u16string &address)

@@ -14,6 +14,7 @@ class frmMain;
 namespace quorvin {
 
 class frmTags;
+class frmUpdate;
 class modRating;
 
 // The window the program opens with: four fields, Build Tags and Clear Form,
@@ -35,6 +36,8 @@ private:
     void Label3_Click();
     void Label5_Click();
     void mnuItemExit_Click();
+    void mnuItemUpdate_Click();
+    void mnuItemAbout_Click();
 
     void openAddress(const std::u16string &address);
 
@@ -42,6 +45,7 @@ private:
     modRating &m_composer;
     Services m_services;
     FormSlot<frmTags> m_tags;
+    FormSlot<frmUpdate> m_update;
 };
 
 } // namespace quorvin

@@ -1,7 +1,9 @@
 #include "application.h"
 #include "fakes.h"
+#include "frmabout.h"
 #include "frmmain.h"
 #include "frmtags.h"
+#include "frmupdate.h"
 #include "identity.h"
 #include "memoryregistry.h"
 #include "modrating.h"
@@ -33,12 +35,20 @@ using testing::RecordingShell;
 
 const std::u16string emptyFieldsMessage = u"Please enter data in one or more fields.";
 
+template <class Form>
+QList<Form *> loaded()
+{
+    QList<Form *> forms;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<Form *>(window))
+            forms << form;
+    return forms;
+}
+
 frmTags *openTagWindow()
 {
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *tags = qobject_cast<frmTags *>(window))
-            return tags;
-    return nullptr;
+    const QList<frmTags *> tags = loaded<frmTags>();
+    return tags.isEmpty() ? nullptr : tags.first();
 }
 
 QString shownBlock()
@@ -78,6 +88,8 @@ protected:
     {
         if (frmTags *tags = openTagWindow())
             pressOk(tags);
+        for (frmUpdate *update : loaded<frmUpdate>())
+            update->close();
         if (main)
             main->close();
         WidgetTest::TearDown();
@@ -305,6 +317,44 @@ TEST_F(MainWindowTest, LinksShowAddressesAndLogoOpensFromKeyboard)
     EXPECT_EQ(shell.opened[0].address, std::u16string(identity::homePage));
 }
 
+void chooseMenuItem(QWidget *window, const char *item)
+{
+    window->findChild<QAction *>(QLatin1String(item))->trigger();
+}
+
+TEST_F(MainWindowTest, UpdateOpensOnceAndComesToTheFront)
+{
+    chooseMenuItem(main, "mnuItemUpdate");
+    ASSERT_EQ(loaded<frmUpdate>().size(), 1);
+    QPointer<frmUpdate> update = loaded<frmUpdate>().first();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(update));
+
+    QApplication::setActiveWindow(main);
+    chooseMenuItem(main, "mnuItemUpdate");
+
+    ASSERT_EQ(loaded<frmUpdate>().size(), 1);
+    EXPECT_EQ(loaded<frmUpdate>().first(), update.data());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(update));
+}
+
+TEST_F(MainWindowTest, AboutIsModalAndGoneOnceClosed)
+{
+    bool sawModalAbout = false;
+    QTimer::singleShot(0, main, [&] {
+        auto *about = qobject_cast<frmAbout *>(QApplication::activeModalWidget());
+        sawModalAbout = about != nullptr && about->windowModality() == Qt::ApplicationModal;
+        if (about)
+            QTest::keyClick(about, Qt::Key_Escape);
+    });
+    const auto guard = failAfterFiveSeconds();
+
+    chooseMenuItem(main, "mnuItemAbout");
+
+    EXPECT_TRUE(sawModalAbout);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(loaded<frmAbout>().isEmpty());
+}
+
 TEST_F(MainWindowTest, ClosingTheLastWindowEndsTheProgram)
 {
     QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
@@ -330,7 +380,7 @@ TEST_F(MainWindowTest, ExitEndsTheProgramAtOnce)
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
     ASSERT_NE(openTagWindow(), nullptr);
 
-    QTimer::singleShot(0, main, [this] { main->findChild<QAction *>(QStringLiteral("mnuItemExit"))->trigger(); });
+    QTimer::singleShot(0, main, [this] { chooseMenuItem(main, "mnuItemExit"); });
     const auto guard = failAfterFiveSeconds();
 
     EXPECT_EQ(QApplication::exec(), 0);

@@ -1,0 +1,108 @@
+#include "fakes.h"
+#include "frmabout.h"
+#include "memoryregistry.h"
+#include "widgettest.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace quorvin {
+namespace {
+
+using testing::FakeFiles;
+using testing::MemoryRegistry;
+using testing::RecordingMessages;
+using testing::RecordingPrograms;
+using testing::RecordingShell;
+
+class AboutWindowTest : public testing::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        about = new frmAbout(Services{messages, shell, programs, files, registry});
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    }
+
+    void TearDown() override
+    {
+        if (about)
+            about->close();
+        WidgetTest::TearDown();
+    }
+
+    QString text(const char *label) const { return about->findChild<QLabel *>(QLatin1String(label))->text(); }
+
+    void clickSystemInfo()
+    {
+        QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
+    }
+
+    RecordingMessages messages;
+    RecordingShell shell;
+    RecordingPrograms programs;
+    FakeFiles files;
+    MemoryRegistry registry;
+    QPointer<frmAbout> about;
+};
+
+TEST_F(AboutWindowTest, LoadSetsCaptionTitleAndVersion)
+{
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Quorvin 1.0.1"));
+    EXPECT_EQ(text("lblTitle"), QStringLiteral("Quorvin 1.0.1"));
+    EXPECT_EQ(text("lblVersion"), QStringLiteral("Version 1.0.1"));
+    EXPECT_EQ(QApplication::focusWidget(), about->findChild<QPushButton *>(QStringLiteral("cmdOK")));
+}
+
+struct CloseKey {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const CloseKey &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AboutCloseKeyTest : public AboutWindowTest, public ::testing::WithParamInterface<CloseKey> {};
+
+TEST_P(AboutCloseKeyTest, PressesOkAndUnloads)
+{
+    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(AboutWindow, AboutCloseKeyTest,
+                         ::testing::Values(CloseKey{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           CloseKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                                           CloseKey{"Escape", Qt::Key_Escape, Qt::NoModifier}),
+                         [](const ::testing::TestParamInfo<CloseKey> &info) { return info.param.name; });
+
+TEST_F(AboutWindowTest, SystemInfoStartsTheProgramNamedInTheRegistry)
+{
+    registry.setString(Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH",
+                       u"C:\\Program Files\\Common Files\\msinfo32.exe");
+
+    clickSystemInfo();
+
+    EXPECT_EQ(programs.started, std::vector<std::u16string>{u"C:\\Program Files\\Common Files\\msinfo32.exe"});
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(about && about->isVisible());
+}
+
+TEST_F(AboutWindowTest, SystemInfoWithoutTheToolShowsTheMessageAndStaysOpen)
+{
+    clickSystemInfo();
+
+    EXPECT_TRUE(programs.started.empty());
+    EXPECT_EQ(messages.shown, std::vector<std::u16string>{u"System Information Is Unavailable At This Time"});
+    EXPECT_TRUE(about && about->isVisible());
+}
+
+} // namespace
+} // namespace quorvin

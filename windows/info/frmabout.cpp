@@ -1,0 +1,53 @@
+#include "frmabout.h"
+
+#include "identity.h"
+#include "sysinfo.h"
+#include "textconv.h"
+#include "ui_frmabout.h"
+
+namespace quorvin {
+
+frmAbout::frmAbout(const Services &services, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmAbout>()), m_services(services)
+{
+    ui->setupUi(this);
+    // A fixed dialog frame: no minimise or maximise button, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(ui->cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    Form_Load();
+}
+
+frmAbout::~frmAbout() = default;
+
+void frmAbout::Form_Load()
+{
+    const QString title = toQString(identity::title);
+    setWindowTitle(QStringLiteral("About ") + title);
+    ui->lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                                .arg(identity::versionMajor)
+                                .arg(identity::versionMinor)
+                                .arg(identity::versionRevision));
+    ui->lblTitle->setText(title);
+}
+
+void frmAbout::reject()
+{
+    ui->cmdOK->click();
+}
+
+void frmAbout::cmdOK_Click()
+{
+    // Hides the window and ends its modal loop; whoever opened it unloads it.
+    done(QDialog::Accepted);
+}
+
+void frmAbout::cmdSysInfo_Click()
+{
+    StartSysInfo(m_services);
+}
+
+} // namespace quorvin

@@ -1,0 +1,31 @@
+#include "frmupdate.h"
+
+#include "homepage.h"
+#include "ui_frmupdate.h"
+
+namespace quorvin {
+
+frmUpdate::frmUpdate(const Services &services, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frmUpdate>()), m_services(services)
+{
+    ui->setupUi(this);
+    ui->Label2->setText(homePageCaption());
+
+    connect(ui->Label2, &LinkLabel::clicked, this, &frmUpdate::Label2_Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &frmUpdate::Command1_Click);
+}
+
+frmUpdate::~frmUpdate() = default;
+
+void frmUpdate::Label2_Click()
+{
+    m_services.shell.openAddress(identity::homePage, static_cast<NativeWindow>(winId()));
+}
+
+void frmUpdate::Command1_Click()
+{
+    // Closing hides the window, then unloads it.
+    close();
+}
+
+} // namespace quorvin
