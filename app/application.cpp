@@ -1,10 +1,10 @@
 #include "application.h"
 
 #include "identity.h"
-#include "textconv.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +16,6 @@ namespace quorvin {
 void applyIdentity()
 {
     QApplication::setApplicationName(QStringLiteral("Quorvin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvin"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(identity::versionMajor)
                                             .arg(identity::versionMinor)
@@ -26,13 +25,17 @@ void applyIdentity()
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvin.png")));
 
     // The windows were laid out for MS Sans Serif at 8.25 points (11 pixels at
-    // 96 dpi). Where it is missing, a face of about its width keeps the
-    // captions inside their labels.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Arimo"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // 96 dpi). Where it is missing, an Arial-like face narrowed to about its
+    // width keeps every caption inside its label.
+    const QString designed = QStringLiteral("MS Sans Serif");
+    QFont::insertSubstitutions(designed, {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                                          QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                                          QStringLiteral("DejaVu Sans")});
+    QFont font(designed);
     font.setPointSizeF(8.25);
+    const QString family = QFontInfo(font).family();
+    if (family != designed && family != QLatin1String("Microsoft Sans Serif"))
+        font.setStretch(92);
     QApplication::setFont(font);
 }
 
