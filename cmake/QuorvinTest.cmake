@@ -32,6 +32,7 @@ endif()
 # Fakes and the in-memory registry, for any test that stands in for the outside.
 add_library(quorvin_test_support STATIC
     ${PROJECT_SOURCE_DIR}/tests/support/fakes.h
+    ${PROJECT_SOURCE_DIR}/tests/support/fakeservices.h
     ${PROJECT_SOURCE_DIR}/tests/support/keyvaluecases.h
     ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.h

@@ -1,6 +1,5 @@
-#include "fakes.h"
+#include "fakeservices.h"
 #include "frmabout.h"
-#include "memoryregistry.h"
 #include "widgettest.h"
 
 #include <QLabel>
@@ -11,17 +10,11 @@
 namespace quorvin {
 namespace {
 
-using testing::FakeFiles;
-using testing::MemoryRegistry;
-using testing::RecordingMessages;
-using testing::RecordingPrograms;
-using testing::RecordingShell;
-
 class AboutWindowTest : public testing::WidgetTest {
 protected:
     void SetUp() override
     {
-        about = new frmAbout(Services{messages, shell, programs, files, registry});
+        about = new frmAbout(fakes.services());
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(about));
@@ -41,11 +34,7 @@ protected:
         QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
     }
 
-    RecordingMessages messages;
-    RecordingShell shell;
-    RecordingPrograms programs;
-    FakeFiles files;
-    MemoryRegistry registry;
+    testing::FakeServices fakes;
     QPointer<frmAbout> about;
 };
 
@@ -85,13 +74,13 @@ INSTANTIATE_TEST_SUITE_P(AboutWindow, AboutCloseKeyTest,
 
 TEST_F(AboutWindowTest, SystemInfoStartsTheProgramNamedInTheRegistry)
 {
-    registry.setString(Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH",
+    fakes.registry.setString(Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH",
                        u"C:\\Program Files\\Common Files\\msinfo32.exe");
 
     clickSystemInfo();
 
-    EXPECT_EQ(programs.started, std::vector<std::u16string>{u"C:\\Program Files\\Common Files\\msinfo32.exe"});
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(fakes.programs.started, std::vector<std::u16string>{u"C:\\Program Files\\Common Files\\msinfo32.exe"});
+    EXPECT_TRUE(fakes.messages.shown.empty());
     EXPECT_TRUE(about && about->isVisible());
 }
 
@@ -99,8 +88,8 @@ TEST_F(AboutWindowTest, SystemInfoWithoutTheToolShowsTheMessageAndStaysOpen)
 {
     clickSystemInfo();
 
-    EXPECT_TRUE(programs.started.empty());
-    EXPECT_EQ(messages.shown, std::vector<std::u16string>{u"System Information Is Unavailable At This Time"});
+    EXPECT_TRUE(fakes.programs.started.empty());
+    EXPECT_EQ(fakes.messages.shown, std::vector<std::u16string>{u"System Information Is Unavailable At This Time"});
     EXPECT_TRUE(about && about->isVisible());
 }
 

@@ -1,7 +1,6 @@
-#include "fakes.h"
+#include "fakeservices.h"
 #include "frmupdate.h"
 #include "identity.h"
-#include "memoryregistry.h"
 #include "textconv.h"
 #include "widgettest.h"
 
@@ -13,17 +12,11 @@
 namespace quorvin {
 namespace {
 
-using testing::FakeFiles;
-using testing::MemoryRegistry;
-using testing::RecordingMessages;
-using testing::RecordingPrograms;
-using testing::RecordingShell;
-
 class UpdateWindowTest : public testing::WidgetTest {
 protected:
     void SetUp() override
     {
-        update = new frmUpdate(Services{messages, shell, programs, files, registry});
+        update = new frmUpdate(fakes.services());
         update->setAttribute(Qt::WA_DeleteOnClose);
         update->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(update));
@@ -38,11 +31,7 @@ protected:
 
     QWidget *control(const char *name) const { return update->findChild<QWidget *>(QLatin1String(name)); }
 
-    RecordingMessages messages;
-    RecordingShell shell;
-    RecordingPrograms programs;
-    FakeFiles files;
-    MemoryRegistry registry;
+    testing::FakeServices fakes;
     QPointer<frmUpdate> update;
 };
 
@@ -54,9 +43,9 @@ TEST_F(UpdateWindowTest, LinkShowsAddressWithoutSlashAndOpensItWithSlash)
 
     QTest::mouseClick(control("Label2"), Qt::LeftButton);
 
-    ASSERT_EQ(shell.opened.size(), 1u);
-    EXPECT_EQ(shell.opened[0].address, address);
-    EXPECT_EQ(shell.opened[0].owner, static_cast<NativeWindow>(update->winId()));
+    ASSERT_EQ(fakes.shell.opened.size(), 1u);
+    EXPECT_EQ(fakes.shell.opened[0].address, address);
+    EXPECT_EQ(fakes.shell.opened[0].owner, static_cast<NativeWindow>(update->winId()));
     EXPECT_TRUE(update->isVisible());
 }
 

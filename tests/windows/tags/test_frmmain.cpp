@@ -1,11 +1,10 @@
 #include "application.h"
-#include "fakes.h"
+#include "fakeservices.h"
 #include "frmabout.h"
 #include "frmmain.h"
 #include "frmtags.h"
 #include "frmupdate.h"
 #include "identity.h"
-#include "memoryregistry.h"
 #include "modrating.h"
 #include "textconv.h"
 #include "widgettest.h"
@@ -26,12 +25,6 @@
 
 namespace quorvin {
 namespace {
-
-using testing::FakeFiles;
-using testing::MemoryRegistry;
-using testing::RecordingMessages;
-using testing::RecordingPrograms;
-using testing::RecordingShell;
 
 const std::u16string emptyFieldsMessage = u"Please enter data in one or more fields.";
 
@@ -78,7 +71,7 @@ class MainWindowTest : public testing::WidgetTest {
 protected:
     void SetUp() override
     {
-        main = new frmMain(composer, Services{messages, shell, programs, files, registry});
+        main = new frmMain(composer, fakes.services());
         main->setAttribute(Qt::WA_DeleteOnClose);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -105,12 +98,17 @@ protected:
 
     QWidget *control(const char *name) { return control<QWidget>(name); }
 
+    // Types the title as the only text and presses Build Tags.
+    void buildWithTitle(const QString &title)
+    {
+        auto *field = control<QLineEdit>("txtTitle");
+        field->clear();
+        QTest::keyClicks(field, title);
+        QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    }
+
     modRating composer;
-    RecordingMessages messages;
-    RecordingShell shell;
-    RecordingPrograms programs;
-    FakeFiles files;
-    MemoryRegistry registry;
+    testing::FakeServices fakes;
     QPointer<frmMain> main;
 };
 
@@ -192,7 +190,7 @@ TEST_F(MainWindowTest, EmptyFieldsGiveTheMessageAndChangeNothing)
 
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
-    EXPECT_EQ(messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
+    EXPECT_EQ(fakes.messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
     EXPECT_EQ(openTagWindow(), nullptr);
     EXPECT_EQ(composer.AssembleTagBlock(), before);
 }
@@ -205,7 +203,7 @@ TEST_F(MainWindowTest, ClearFormEmptiesEveryFieldSoBuildGivesTheMessage)
     QTest::mouseClick(control("Command2"), Qt::LeftButton);
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
-    EXPECT_EQ(messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
+    EXPECT_EQ(fakes.messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
     EXPECT_EQ(openTagWindow(), nullptr);
 }
 
@@ -220,7 +218,7 @@ TEST_F(MainWindowTest, BlanksAreDataAndLinesArriveWithCrLf)
 
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(fakes.messages.shown.empty());
     const QString block = shownBlock();
     EXPECT_TRUE(block.contains(QStringLiteral("<META name=\"author\" content=\"  \">"))) << block.toStdString();
     EXPECT_TRUE(composer.AssembleTagBlock().find(u"content=\"boat,\r\nsail&#160;\">") != std::u16string::npos);
@@ -228,15 +226,11 @@ TEST_F(MainWindowTest, BlanksAreDataAndLinesArriveWithCrLf)
 
 TEST_F(MainWindowTest, SecondBuildRefillsTheOpenTagWindow)
 {
-    auto *title = control<QLineEdit>("txtTitle");
-    QTest::keyClicks(title, QStringLiteral("Boats"));
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    buildWithTitle(QStringLiteral("Boats"));
     QPointer<frmTags> first = openTagWindow();
     ASSERT_TRUE(first);
 
-    title->clear();
-    QTest::keyClicks(title, QStringLiteral("Ships"));
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    buildWithTitle(QStringLiteral("Ships"));
 
     EXPECT_EQ(openTagWindow(), first.data());
     EXPECT_TRUE(shownBlock().contains(QStringLiteral("<TITLE>Ships</TITLE>")));
@@ -245,17 +239,13 @@ TEST_F(MainWindowTest, SecondBuildRefillsTheOpenTagWindow)
 
 TEST_F(MainWindowTest, BuildAfterOkOpensAFreshTagWindow)
 {
-    auto *title = control<QLineEdit>("txtTitle");
-    QTest::keyClicks(title, QStringLiteral("Boats"));
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    buildWithTitle(QStringLiteral("Boats"));
     QPointer<frmTags> first = openTagWindow();
     ASSERT_TRUE(first);
     pressOk(first);
     EXPECT_TRUE(first.isNull());
 
-    title->clear();
-    QTest::keyClicks(title, QStringLiteral("Ships"));
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    buildWithTitle(QStringLiteral("Ships"));
 
     ASSERT_NE(openTagWindow(), nullptr);
     EXPECT_TRUE(openTagWindow()->isVisible());
@@ -292,10 +282,10 @@ TEST_P(LinkTest, ClickHandsAddressToShell)
 {
     QTest::mouseClick(control(GetParam().widget), Qt::LeftButton);
 
-    ASSERT_EQ(shell.opened.size(), 1u);
-    EXPECT_EQ(shell.opened[0].address, GetParam().address);
-    EXPECT_EQ(shell.opened[0].owner, static_cast<NativeWindow>(main->winId()));
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(fakes.shell.opened.size(), 1u);
+    EXPECT_EQ(fakes.shell.opened[0].address, GetParam().address);
+    EXPECT_EQ(fakes.shell.opened[0].owner, static_cast<NativeWindow>(main->winId()));
+    EXPECT_TRUE(fakes.messages.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, LinkTest,
@@ -313,8 +303,8 @@ TEST_F(MainWindowTest, LinksShowAddressesAndLogoOpensFromKeyboard)
 
     control("Picture1")->setFocus();
     QTest::keyClick(control("Picture1"), Qt::Key_Space);
-    ASSERT_EQ(shell.opened.size(), 1u);
-    EXPECT_EQ(shell.opened[0].address, std::u16string(identity::homePage));
+    ASSERT_EQ(fakes.shell.opened.size(), 1u);
+    EXPECT_EQ(fakes.shell.opened[0].address, std::u16string(identity::homePage));
 }
 
 void chooseMenuItem(QWidget *window, const char *item)
@@ -357,8 +347,7 @@ TEST_F(MainWindowTest, AboutIsModalAndGoneOnceClosed)
 
 TEST_F(MainWindowTest, ClosingTheLastWindowEndsTheProgram)
 {
-    QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    buildWithTitle(QStringLiteral("Boats"));
     QPointer<frmTags> tags = openTagWindow();
     ASSERT_TRUE(tags);
 
@@ -376,8 +365,7 @@ TEST_F(MainWindowTest, ClosingTheLastWindowEndsTheProgram)
 
 TEST_F(MainWindowTest, ExitEndsTheProgramAtOnce)
 {
-    QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+    buildWithTitle(QStringLiteral("Boats"));
     ASSERT_NE(openTagWindow(), nullptr);
 
     QTimer::singleShot(0, main, [this] { chooseMenuItem(main, "mnuItemExit"); });
