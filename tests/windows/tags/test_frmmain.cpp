@@ -9,6 +9,7 @@
 #include "textconv.h"
 #include "widgettest.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -305,6 +306,53 @@ TEST_F(MainWindowTest, LinksShowAddressesAndLogoOpensFromKeyboard)
     QTest::keyClick(control("Picture1"), Qt::Key_Space);
     ASSERT_EQ(fakes.shell.opened.size(), 1u);
     EXPECT_EQ(fakes.shell.opened[0].address, std::u16string(identity::homePage));
+}
+
+struct AccessibleCase {
+    const char *name;
+    const char *widget;
+    QAccessible::Role role;
+    QString accessibleName;
+};
+
+void PrintTo(const AccessibleCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AccessibilityTest : public MainWindowTest, public ::testing::WithParamInterface<AccessibleCase> {};
+
+// What a screen reader announces: each field by its label, each link as a link.
+TEST_P(AccessibilityTest, AnnouncesRoleAndName)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control(GetParam().widget));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), GetParam().role);
+    EXPECT_EQ(accessible->text(QAccessible::Name), GetParam().accessibleName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, AccessibilityTest,
+    ::testing::Values(
+        AccessibleCase{"Title", "txtTitle", QAccessible::EditableText, QStringLiteral("Web Page Title:")},
+        AccessibleCase{"KeyWords", "txtKeyWords", QAccessible::EditableText, QStringLiteral("Keywords: ")},
+        AccessibleCase{"Description", "txtDescription", QAccessible::EditableText, QStringLiteral("Description:")},
+        AccessibleCase{"Author", "txtAuthor", QAccessible::EditableText, QStringLiteral("Author:")},
+        AccessibleCase{"Logo", "Picture1", QAccessible::Link, QStringLiteral("Orrinvale logo")},
+        AccessibleCase{"HomePage", "Label3", QAccessible::Link, toQString(identity::homePage).chopped(1)},
+        AccessibleCase{"Mail", "Label5", QAccessible::Link, toQString(identity::eMail)}),
+    [](const ::testing::TestParamInfo<AccessibleCase> &info) { return info.param.name; });
+
+TEST_F(MainWindowTest, LinkPressedByAssistiveTechnologyOpensMail)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control("Label5"));
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+    ASSERT_EQ(fakes.shell.opened.size(), 1u);
+    EXPECT_EQ(fakes.shell.opened[0].address, u"mailto:" + std::u16string(identity::eMail));
 }
 
 void chooseMenuItem(QWidget *window, const char *item)
