@@ -15,6 +15,10 @@ QUORVIN_BUILD_PACKAGES=(
 # What the Windows build of the platform layer and its tests under Wine need.
 QUORVIN_WINDOWS_PACKAGES=(wine64 g++-mingw-w64-x86-64 googletest)
 
+# What the desktop entry and metainfo checks and the Debian package need
+# (dpkg-shlibdeps, in dpkg-dev, works out the package's dependencies).
+QUORVIN_PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
