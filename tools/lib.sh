@@ -49,6 +49,18 @@ build_preset() {
     cmake --build "$(preset_dir "$preset")" --parallel "$(nproc)" "${targets[@]}"
 }
 
+# build_package — builds the program and its Debian package in the default
+# preset's folder and prints the package's path; all else goes to stderr.
+build_package() {
+    local dir
+    dir=$(preset_dir default)
+    build_preset default quorvin >&2
+    # A package of an older version would match the same pattern.
+    rm -f "$dir"/quorvin_*.deb
+    (cd "$dir" && cpack) >&2
+    echo "$dir"/quorvin_*.deb
+}
+
 preset_dir() {
     case $1 in
     default) echo "$QUORVIN_ROOT/build" ;;
