@@ -69,6 +69,11 @@ preset_dir() {
     esac
 }
 
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
 step() {
     printf '\n== %s\n' "$*"
 }
