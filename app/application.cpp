@@ -21,7 +21,7 @@ void applyIdentity()
                                             .arg(identity::versionMinor)
                                             .arg(identity::versionRevision));
     QApplication::setOrganizationName(QStringLiteral("Orrinvale"));
-    QApplication::setDesktopFileName(QStringLiteral("example.orrinvale.Quorvin"));
+    QApplication::setDesktopFileName(QString::fromUtf16(identity::appId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvin.png")));
 
     // The windows were laid out for MS Sans Serif at 8.25 points (11 pixels at

@@ -46,10 +46,9 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     // A main window has no default button, so Enter is routed by hand: to
     // Build Tags from the fields and the logo, to the button that has the focus
     // from the buttons.
-    for (QWidget *widget : {static_cast<QWidget *>(ui->txtTitle), static_cast<QWidget *>(ui->txtKeyWords),
-                            static_cast<QWidget *>(ui->txtDescription), static_cast<QWidget *>(ui->txtAuthor),
-                            static_cast<QWidget *>(ui->Picture1), static_cast<QWidget *>(ui->Command1),
-                            static_cast<QWidget *>(ui->Command2)})
+    const QList<QWidget *> routed = {ui->txtTitle, ui->txtKeyWords, ui->txtDescription, ui->txtAuthor,
+                                     ui->Picture1, ui->Command1, ui->Command2};
+    for (QWidget *widget : routed)
         widget->installEventFilter(this);
 
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
