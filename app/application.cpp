@@ -1,6 +1,6 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "identity.h"
+#include "platform/identity.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,38 +1,6 @@
 #pragma once
 
-#include "filesystemprobe.h"
-#include "qtservices.h"
-#include "services.h"
-
-#ifdef _WIN32
-#include "windowsprogramstarter.h"
-#include "windowsregistry.h"
-#include "windowsshell.h"
-#else
-#include "posixregistry.h"
-#endif
-
 namespace quorvin {
-
-// The real outside services for the platform the program runs on, owned for
-// the whole run.
-class PlatformServices {
-public:
-    Services services() { return {m_messages, m_shell, m_programs, m_files, m_registry}; }
-
-private:
-    BoxMessages m_messages;
-    FilesystemProbe m_files;
-#ifdef _WIN32
-    WindowsShell m_shell;
-    WindowsProgramStarter m_programs;
-    WindowsRegistry m_registry;
-#else
-    DesktopShell m_shell;
-    DetachedPrograms m_programs;
-    PosixRegistry m_registry;
-#endif
-};
 
 // Name, version, icon and font of the program, shared by every window.
 void applyIdentity();

@@ -1,8 +1,9 @@
-#include "start.h"
+#include "app/start.h"
 
-#include "application.h"
-#include "frmmain.h"
-#include "modrating.h"
+#include "app/application.h"
+#include "app/platformservices.h"
+#include "compose/modrating.h"
+#include "windows/tags/frmmain.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // The composer against the floor of any composer, a plain copy of as many
 // bytes as the block it writes, measured in the same run; beside them the same
 // lines and block built without escaping.
-#include "modrating.h"
+#include "compose/modrating.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,9 @@
 // Build Tags with a very long keywords text, timed from the click until the
 // tag window has painted the block.
-#include "application.h"
-#include "frmmain.h"
-#include "modrating.h"
+#include "app/application.h"
+#include "app/platformservices.h"
+#include "windows/tags/frmmain.h"
+#include "compose/modrating.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

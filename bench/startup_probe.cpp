@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #if !defined(EMPTY_WINDOW) && !defined(ONE_LABEL)
-#include "start.h"
+#include "app/start.h"
 #endif
 
 namespace {

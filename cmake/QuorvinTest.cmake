@@ -30,20 +30,17 @@ else()
 endif()
 
 # Fakes and the in-memory registry, for any test that stands in for the outside.
-add_library(quorvin_test_support STATIC
+add_quorvin_library(quorvin_test_support INTERFACE
     ${PROJECT_SOURCE_DIR}/tests/support/fakes.h
     ${PROJECT_SOURCE_DIR}/tests/support/fakeservices.h
     ${PROJECT_SOURCE_DIR}/tests/support/keyvaluecases.h
-    ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.h
 )
-target_include_directories(quorvin_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(quorvin_test_support PUBLIC quorvin_services)
+target_link_libraries(quorvin_test_support INTERFACE quorvin_platform quorvin_memoryregistry)
 
 function(add_quorvin_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "SOURCES;LIBS")
     add_executable(${name} ${arg_SOURCES})
-    target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest ${quorvin_test_main})
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest ${quorvin_test_main} quorvin_warnings)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 120)

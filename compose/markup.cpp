@@ -1,4 +1,4 @@
-#include "markup.h"
+#include "compose/markup.h"
 
 #include <algorithm>
 #include <cstddef>

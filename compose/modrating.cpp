@@ -1,6 +1,6 @@
-#include "modrating.h"
+#include "compose/modrating.h"
 
-#include "markup.h"
+#include "compose/markup.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tagfields.h"
+#include "compose/tagfields.h"
 
 #include <string>
 #include <string_view>

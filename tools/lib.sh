@@ -6,7 +6,7 @@ QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What the program and its tests need on Debian 12.
 QUORVIN_BUILD_PACKAGES=(
-    cmake g++ make
+    cmake ninja-build g++ make
     qt6-base-dev libgl-dev fonts-dejavu-core
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth
@@ -43,10 +43,17 @@ install_missing() {
 build_preset() {
     local preset=$1
     shift
-    cmake --preset "$preset" -S "$QUORVIN_ROOT" >/dev/null
+    (cd "$QUORVIN_ROOT" && cmake --preset "$preset" >/dev/null)
     local targets=() t
     for t in "$@"; do targets+=(--target "$t"); done
-    cmake --build "$(preset_dir "$preset")" --parallel "$(nproc)" "${targets[@]}"
+    (cd "$QUORVIN_ROOT" && cmake --build --preset "$preset" --parallel "$(nproc)" "${targets[@]}")
+}
+
+# test_preset NAME [CTEST ARGUMENT...] — runs the tests of a built preset.
+test_preset() {
+    local preset=$1
+    shift
+    (cd "$QUORVIN_ROOT" && ctest --preset "$preset" --parallel "$(nproc)" "$@")
 }
 
 # build_package — builds the program and its Debian package in the default
@@ -61,12 +68,16 @@ build_package() {
     echo "$dir"/quorvin_*.deb
 }
 
+# preset_dir NAME — the build folder of a configure preset, as
+# CMakePresets.json gives it.
 preset_dir() {
-    case $1 in
-    default) echo "$QUORVIN_ROOT/build" ;;
-    mingw) echo "$QUORVIN_ROOT/build-win" ;;
-    *) echo "$QUORVIN_ROOT/build-$1" ;;
-    esac
+    local dir
+    dir=$(awk -v name="\"$1\"" '
+        $1 == "\"name\":" { sub(/,$/, "", $2); current = $2 }
+        $1 == "\"binaryDir\":" && current == name { gsub(/[",]/, "", $2); print $2; exit }
+    ' "$QUORVIN_ROOT/CMakePresets.json")
+    [ -n "$dir" ] || fail "no configure preset $1 in CMakePresets.json"
+    echo "${dir/\$\{sourceDir\}/$QUORVIN_ROOT}"
 }
 
 fail() {

@@ -1,7 +1,7 @@
 // Feeds arbitrary UTF-16 into the four fields and checks what no table can
 // enumerate: the block is pure ASCII, its lines stand in their order, and
 // decoding every content value and the TITLE text gives the field back.
-#include "modrating.h"
+#include "compose/modrating.h"
 
 #include <cstddef>
 #include <cstdint>

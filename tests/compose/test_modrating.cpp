@@ -1,4 +1,4 @@
-#include "modrating.h"
+#include "compose/modrating.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ const BlockCase blockCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Composer, BlockTest, testing::ValuesIn(blockCases),
-                         [](const testing::TestParamInfo<BlockCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BlockCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST(Composer, SecondBuildLeavesNothingOfTheFirst)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fakes.h"
-#include "memoryregistry.h"
+#include "tests/support/fakes.h"
+#include "platform/memoryregistry.h"
 
 namespace quorvin::testing {
 

@@ -1,6 +1,6 @@
 // Linked into every window test: one QApplication for the whole test program,
 // set up the way the program sets itself up.
-#include "application.h"
+#include "app/application.h"
 
 #include <gtest/gtest.h>
 

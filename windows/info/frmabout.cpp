@@ -1,8 +1,8 @@
-#include "frmabout.h"
+#include "windows/info/frmabout.h"
 
-#include "identity.h"
-#include "sysinfo.h"
-#include "textconv.h"
+#include "platform/identity.h"
+#include "platform/sysinfo.h"
+#include "widgets/textconv.h"
 #include "ui_frmabout.h"
 
 namespace quorvin {

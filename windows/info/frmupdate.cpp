@@ -1,6 +1,6 @@
-#include "frmupdate.h"
+#include "windows/info/frmupdate.h"
 
-#include "homepage.h"
+#include "widgets/homepage.h"
 #include "ui_frmupdate.h"
 
 namespace quorvin {

@@ -1,12 +1,12 @@
-#include "frmmain.h"
+#include "windows/tags/frmmain.h"
 
-#include "frmabout.h"
-#include "frmtags.h"
-#include "frmupdate.h"
-#include "homepage.h"
-#include "identity.h"
-#include "modrating.h"
-#include "textconv.h"
+#include "windows/info/frmabout.h"
+#include "windows/tags/frmtags.h"
+#include "windows/info/frmupdate.h"
+#include "widgets/homepage.h"
+#include "platform/identity.h"
+#include "compose/modrating.h"
+#include "widgets/textconv.h"
 #include "ui_frmmain.h"
 
 #include <QCoreApplication>

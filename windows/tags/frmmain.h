@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formslot.h"
-#include "services.h"
+#include "widgets/formslot.h"
+#include "platform/services.h"
 
 #include <QMainWindow>
 

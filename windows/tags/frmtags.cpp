@@ -1,7 +1,7 @@
-#include "frmtags.h"
+#include "windows/tags/frmtags.h"
 
-#include "modrating.h"
-#include "textconv.h"
+#include "compose/modrating.h"
+#include "widgets/textconv.h"
 #include "ui_frmtags.h"
 
 namespace quorvin {

@@ -1,6 +1,6 @@
-#include "fakeservices.h"
-#include "frmabout.h"
-#include "widgettest.h"
+#include "tests/support/fakeservices.h"
+#include "windows/info/frmabout.h"
+#include "tests/support/widgettest.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(AboutWindow, AboutCloseKeyTest,
                          ::testing::Values(CloseKey{"Return", Qt::Key_Return, Qt::NoModifier},
                                            CloseKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
                                            CloseKey{"Escape", Qt::Key_Escape, Qt::NoModifier}),
-                         [](const ::testing::TestParamInfo<CloseKey> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CloseKey> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(AboutWindowTest, SystemInfoStartsTheProgramNamedInTheRegistry)
 {

@@ -1,8 +1,8 @@
-#include "fakeservices.h"
-#include "frmupdate.h"
-#include "identity.h"
-#include "textconv.h"
-#include "widgettest.h"
+#include "tests/support/fakeservices.h"
+#include "windows/info/frmupdate.h"
+#include "platform/identity.h"
+#include "widgets/textconv.h"
+#include "tests/support/widgettest.h"
 
 #include <QLabel>
 #include <QPointer>

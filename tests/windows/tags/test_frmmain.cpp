@@ -1,13 +1,13 @@
-#include "application.h"
-#include "fakeservices.h"
-#include "frmabout.h"
-#include "frmmain.h"
-#include "frmtags.h"
-#include "frmupdate.h"
-#include "identity.h"
-#include "modrating.h"
-#include "textconv.h"
-#include "widgettest.h"
+#include "app/application.h"
+#include "tests/support/fakeservices.h"
+#include "windows/info/frmabout.h"
+#include "windows/tags/frmmain.h"
+#include "windows/tags/frmtags.h"
+#include "windows/info/frmupdate.h"
+#include "platform/identity.h"
+#include "compose/modrating.h"
+#include "widgets/textconv.h"
+#include "tests/support/widgettest.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -148,8 +148,9 @@ TEST_P(EnterKeyTest, GoesWhereItBelongs)
 
     EXPECT_EQ(build.count(), row.buildClicks);
     EXPECT_EQ(clear.count(), row.clearClicks);
-    if (box)
+    if (box) {
         EXPECT_EQ(box->toPlainText(), row.lineBreak ? QStringLiteral("a\nb") : QStringLiteral("ab"));
+    }
     EXPECT_EQ(openTagWindow() != nullptr, row.buildClicks == 1);
 }
 
@@ -170,7 +171,7 @@ const KeyCase keyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, EnterKeyTest, ::testing::ValuesIn(keyCases),
-                         [](const ::testing::TestParamInfo<KeyCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<KeyCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(MainWindowTest, TabMovesThroughFieldsAndButtonsInOrder)
 {
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, LinkTest,
                          ::testing::Values(LinkCase{"Logo", "Picture1", identity::homePage},
                                            LinkCase{"HomePage", "Label3", identity::homePage},
                                            LinkCase{"Mail", "Label5", u"mailto:" + std::u16string(identity::eMail)}),
-                         [](const ::testing::TestParamInfo<LinkCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LinkCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(MainWindowTest, LinksShowAddressesAndLogoOpensFromKeyboard)
 {
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
         AccessibleCase{"Logo", "Picture1", QAccessible::Link, QStringLiteral("Orrinvale logo")},
         AccessibleCase{"HomePage", "Label3", QAccessible::Link, toQString(identity::homePage).chopped(1)},
         AccessibleCase{"Mail", "Label5", QAccessible::Link, toQString(identity::eMail)}),
-    [](const ::testing::TestParamInfo<AccessibleCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AccessibleCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(MainWindowTest, LinkPressedByAssistiveTechnologyOpensMail)
 {

@@ -1,7 +1,7 @@
-#include "frmtags.h"
-#include "modrating.h"
-#include "textconv.h"
-#include "widgettest.h"
+#include "windows/tags/frmtags.h"
+#include "compose/modrating.h"
+#include "widgets/textconv.h"
+#include "tests/support/widgettest.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/filesystemprobe.h"
+#include "platform/services.h"
+#include "widgets/qtservices.h"
+
+#ifdef _WIN32
+#include "platform/windowsprogramstarter.h"
+#include "platform/windowsregistry.h"
+#include "platform/windowsshell.h"
+#else
+#include "platform/posixprogramstarter.h"
+#include "platform/posixregistry.h"
+#endif
+
+namespace quorvin {
+
+// The real outside services for the platform the program runs on, owned for
+// the whole run.
+class PlatformServices {
+public:
+    Services services() { return {m_messages, m_shell, m_programs, m_files, m_registry}; }
+
+private:
+    BoxMessages m_messages;
+    FilesystemProbe m_files;
+#ifdef _WIN32
+    WindowsShell m_shell;
+    WindowsProgramStarter m_programs;
+    WindowsRegistry m_registry;
+#else
+    DesktopShell m_shell;
+    PosixProgramStarter m_programs;
+    PosixRegistry m_registry;
+#endif
+};
+
+} // namespace quorvin

@@ -1,0 +1,115 @@
+#include "platform/sysinfo.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quorvin {
+
+namespace {
+
+constexpr char16_t unavailableMessage[] = u"System Information Is Unavailable At This Time";
+
+// Closes the key on every way out of GetKeyValue, exceptions included.
+class OpenKey {
+public:
+    OpenKey(Registry &registry, Registry::Key key)
+        : m_registry(registry)
+        , m_key(key)
+    {
+    }
+    ~OpenKey() { m_registry.closeKey(m_key); }
+    OpenKey(const OpenKey &) = delete;
+    OpenKey &operator=(const OpenKey &) = delete;
+
+private:
+    Registry &m_registry;
+    Registry::Key m_key;
+};
+
+std::u16string decimal(std::uint32_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// Either location may be missing; only a started program counts as success.
+bool startFromRegistry(const Services &services)
+{
+    std::u16string program;
+    // A program named here that fails to start is the answer: the folder entry
+    // is only for machines without this value.
+    if (GetKeyValue(services.registry, Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH",
+                    program))
+        return services.programs.startProgram(program);
+
+    std::u16string folder;
+    if (!GetKeyValue(services.registry, Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools Location",
+                     u"MSINFO", folder))
+        return false;
+    program = folder + u"\\MSINFO32.EXE";
+    return services.files.isNormalFile(program) && services.programs.startProgram(program);
+}
+
+} // namespace
+
+bool GetKeyValue(Registry &registry, Registry::Key KeyRoot, const std::u16string &KeyName,
+                 const std::u16string &SubKeyRef, std::u16string &KeyVal)
+{
+    KeyVal.clear();
+
+    // Read rights only: asking for write rights as well would lock out every
+    // user who may merely read these keys.
+    Registry::Key key = 0;
+    if (registry.openKey(KeyRoot, KeyName, Registry::KeyRead, key) != Registry::Success)
+        return false;
+    const OpenKey open(registry, key);
+
+    // 1024 characters; a value that does not fit counts as not found.
+    std::array<char16_t, 1024> buffer{};
+    std::uint32_t type = 0;
+    std::uint32_t size = sizeof buffer;
+    if (registry.queryValue(key, SubKeyRef, type, reinterpret_cast<std::uint8_t *>(buffer.data()), size) !=
+            Registry::Success ||
+        size > sizeof buffer)
+        return false;
+
+    if (type == Registry::TypeString) {
+        // An odd size leaves half a character, completed by the zeroed buffer.
+        std::size_t length = (size + 1) / 2;
+        // A stored string usually ends in its zero; one written without it is kept whole.
+        if (length > 0 && buffer[length - 1] == u'\0')
+            --length;
+        KeyVal.assign(buffer.data(), length);
+        return true;
+    }
+    if (type == Registry::TypeNumber && size == 4) {
+        // A number becomes its unsigned decimal value, read from the stored
+        // little-endian bytes last to first; no number names a program or a
+        // folder, so StartSysInfo fails on it either way.
+        const auto *bytes = reinterpret_cast<const std::uint8_t *>(buffer.data());
+        std::uint32_t number = 0;
+        for (int i = 3; i >= 0; --i)
+            number = number << 8 | bytes[i];
+        KeyVal = decimal(number);
+        return true;
+    }
+    // Any other type, or a number of the wrong size, is not something this
+    // program can use: report it as not read so the caller tries elsewhere.
+    return false;
+}
+
+void StartSysInfo(const Services &services)
+{
+    bool started = false;
+    try {
+        started = startFromRegistry(services);
+    } catch (...) {
+        // Whatever went wrong, the user learns only that the tool is unavailable.
+        started = false;
+    }
+    if (!started)
+        services.messages.showMessage(unavailableMessage);
+}
+
+} // namespace quorvin

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/services.h"
+
+namespace quorvin {
+
+// The message box of the program: the text, an OK button only, the
+// application title as caption, owned by the active window.
+class BoxMessages final : public MessageService {
+public:
+    void showMessage(const std::u16string &text) override;
+};
+
+// Opens addresses through the desktop's own handlers (xdg-open and the like).
+// Whether a handler exists is not reported, as nothing is shown either way.
+class DesktopShell final : public ShellService {
+public:
+    void openAddress(const std::u16string &address, NativeWindow owner) override;
+};
+
+} // namespace quorvin
