@@ -9,17 +9,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdlib>
-
 namespace quorvin {
 
 void applyIdentity()
 {
     QApplication::setApplicationName(QStringLiteral("Quorvin"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(identity::versionMajor)
-                                            .arg(identity::versionMinor)
-                                            .arg(identity::versionRevision));
+    QApplication::setApplicationVersion(QString::fromUtf16(identity::version));
     QApplication::setOrganizationName(QStringLiteral("Orrinvale"));
     QApplication::setDesktopFileName(QString::fromUtf16(identity::appId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvin.png")));
@@ -48,19 +43,6 @@ void unloadAllWindows()
             windows.append(widget);
     for (const QPointer<QWidget> &window : windows)
         delete window.data();
-}
-
-bool displayAvailable()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    const auto set = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
 }
 
 } // namespace quorvin

@@ -9,8 +9,4 @@ void applyIdentity();
 // are destroyed without being asked.
 void unloadAllWindows();
 
-// False when a desktop program here could not show a window at all, so the
-// program can say so instead of failing in the platform plugin.
-bool displayAvailable();
-
 } // namespace quorvin

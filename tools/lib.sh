@@ -9,7 +9,7 @@ QUORVIN_BUILD_PACKAGES=(
     cmake ninja-build g++ make
     qt6-base-dev libgl-dev fonts-dejavu-core
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth
+    xvfb xauth weston qt6-wayland
 )
 
 # What the Windows build of the platform layer and its tests under Wine need.

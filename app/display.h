@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvin {
+
+// What the program settles before Qt starts: whether a window could be shown
+// at all, and on which platforms to try.
+struct DisplayChoice {
+    // False when there is plainly nothing to show a window on.
+    bool canTry = true;
+    // Added to the command line Qt sees: the platforms to try, in order.
+    std::vector<std::string> arguments;
+    // Why no window can be shown, when canTry is false.
+    std::string reason;
+};
+
+// Reads the environment through `variable`, which gives "" for an unset name.
+// A platform the user chose (-platform, QT_QPA_PLATFORM) is honoured as it is.
+DisplayChoice chooseDisplay(const std::vector<std::string> &arguments,
+                            const std::function<std::string(const char *)> &variable);
+
+// The one sentence the program prints when it cannot show its window.
+std::string noWindowSentence(const std::string &reason);
+
+} // namespace quorvin
