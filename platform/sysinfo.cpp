@@ -27,10 +27,26 @@ private:
     Registry::Key m_key;
 };
 
-std::u16string decimal(std::uint32_t number)
+// A number value as text: its little-endian bytes read last to first. Up to
+// eight bytes give the unsigned decimal value; a longer one keeps the "&h"
+// hexadecimal form, as it has no decimal value to give.
+std::u16string numberText(const std::uint8_t *bytes, std::uint32_t size)
 {
-    const std::string digits = std::to_string(number);
-    return std::u16string(digits.begin(), digits.end());
+    std::string text;
+    if (size <= 8) {
+        std::uint64_t number = 0;
+        for (std::uint32_t i = size; i-- > 0;)
+            number = number << 8 | bytes[i];
+        text = std::to_string(number);
+    } else {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        text = "&h";
+        for (std::uint32_t i = size; i-- > 0;) {
+            text += digits[bytes[i] >> 4];
+            text += digits[bytes[i] & 0xF];
+        }
+    }
+    return std::u16string(text.begin(), text.end());
 }
 
 // Either location may be missing; only a started program counts as success.
@@ -43,9 +59,12 @@ bool startFromRegistry(const Services &services)
                     program))
         return services.programs.startProgram(program);
 
+    // An empty folder names no folder: the name would fall to the root of the
+    // current drive.
     std::u16string folder;
     if (!GetKeyValue(services.registry, Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools Location",
-                     u"MSINFO", folder))
+                     u"MSINFO", folder) ||
+        folder.empty())
         return false;
     program = folder + u"\\MSINFO32.EXE";
     return services.files.isNormalFile(program) && services.programs.startProgram(program);
@@ -83,20 +102,14 @@ bool GetKeyValue(Registry &registry, Registry::Key KeyRoot, const std::u16string
         KeyVal.assign(buffer.data(), length);
         return true;
     }
-    if (type == Registry::TypeNumber && size == 4) {
-        // A number becomes its unsigned decimal value, read from the stored
-        // little-endian bytes last to first; no number names a program or a
-        // folder, so StartSysInfo fails on it either way.
-        const auto *bytes = reinterpret_cast<const std::uint8_t *>(buffer.data());
-        std::uint32_t number = 0;
-        for (int i = 3; i >= 0; --i)
-            number = number << 8 | bytes[i];
-        KeyVal = decimal(number);
-        return true;
-    }
-    // Any other type, or a number of the wrong size, is not something this
-    // program can use: report it as not read so the caller tries elsewhere.
-    return false;
+    // No number names a program or a folder, so StartSysInfo fails on one
+    // either way.
+    if (type == Registry::TypeNumber)
+        KeyVal = numberText(reinterpret_cast<const std::uint8_t *>(buffer.data()), size);
+    // A value of any other type was still read: it holds nothing this program
+    // can use, so the text stays "", and a PATH value of that type is final
+    // like any other, rather than sending the caller to the folder entry.
+    return true;
 }
 
 void StartSysInfo(const Services &services)

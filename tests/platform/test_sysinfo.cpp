@@ -51,13 +51,24 @@ TEST(GetKeyValue, OpensForReadingOnlySoAReadOnlyKeyStillReads)
     EXPECT_EQ(registry.accessMasks[0], Registry::KeyRead);
 }
 
+// A registry value as stored: its type and its bytes.
+struct Stored {
+    std::uint32_t type;
+    std::vector<std::uint8_t> data;
+};
+
+Stored text(const std::u16string &value)
+{
+    return {Registry::TypeString, bytesOf(value, true)};
+}
+
 struct SysInfoCase {
     std::string name;
-    // A string is stored as REG_SZ; nullopt leaves the value out.
-    std::optional<std::u16string> pathValue;
-    std::optional<std::u16string> folderValue;
+    // nullopt leaves the value out.
+    std::optional<Stored> pathValue;
+    std::optional<Stored> folderValue;
+    // Files on the disk; every one of them is a program that would start.
     std::vector<std::u16string> files;
-    bool startSucceeds;
     std::vector<std::u16string> started;
     bool message;
 };
@@ -75,13 +86,15 @@ TEST_P(StartSysInfoTable, StartsTheToolOrSaysItIsUnavailable)
     MemoryRegistry registry;
     // The keys are spelled as a fresh Windows spells them, not as they are asked for.
     if (row.pathValue)
-        registry.setString(root, u"SOFTWARE\\Microsoft\\Shared Tools\\MSInfo", u"PATH", *row.pathValue);
+        registry.setValue(root, u"SOFTWARE\\Microsoft\\Shared Tools\\MSInfo", u"PATH", row.pathValue->type,
+                          row.pathValue->data);
     if (row.folderValue)
-        registry.setString(root, u"Software\\Microsoft\\Shared Tools Location", u"MSINFO", *row.folderValue);
+        registry.setValue(root, u"Software\\Microsoft\\Shared Tools Location", u"MSINFO", row.folderValue->type,
+                          row.folderValue->data);
     RecordingMessages messages;
     RecordingShell shell;
     RecordingPrograms programs;
-    programs.succeeds = row.startSucceeds;
+    programs.installed = row.files;
     FakeFiles files;
     files.existing = row.files;
 
@@ -100,35 +113,21 @@ const std::u16string folderTool = folder + u"\\MSINFO32.EXE";
 INSTANTIATE_TEST_SUITE_P(
     Registry, StartSysInfoTable,
     ::testing::Values(
-        SysInfoCase{"PathStartsTheExactProgram", tool, folder, {folderTool}, true, {tool}, false},
+        SysInfoCase{"PathStartsTheExactProgram", text(tool), text(folder), {tool, folderTool}, {tool}, false},
         // The folder entry would work, but a PATH that names something is final.
-        SysInfoCase{"PathNamingAMissingProgram", tool, folder, {folderTool}, false, {tool}, true},
-        SysInfoCase{"EmptyPath", u"", folder, {folderTool}, false, {u""}, true},
-        SysInfoCase{"FolderEntryWithTheTool", std::nullopt, folder, {folderTool}, true, {folderTool}, false},
-        SysInfoCase{"FolderEntryWithoutTheTool", std::nullopt, folder, {folder}, true, {}, true},
-        SysInfoCase{"FolderEntryWhoseToolFailsToStart", std::nullopt, folder, {folderTool}, false, {folderTool},
+        SysInfoCase{"PathNamingAMissingProgram", text(tool), text(folder), {folderTool}, {tool}, true},
+        SysInfoCase{"EmptyPath", text(u""), text(folder), {folderTool}, {u""}, true},
+        // A PATH of another type was read all the same: it names no program.
+        SysInfoCase{"PathOfAnotherType", Stored{3, {0x43, 0x00, 0x3A, 0x00}}, text(folder), {folderTool}, {u""},
                     true},
-        SysInfoCase{"NothingInTheRegistry", std::nullopt, std::nullopt, {folderTool}, true, {}, true}),
+        SysInfoCase{"PathAsNumber", Stored{Registry::TypeNumber, {1, 0, 0, 0}}, text(folder), {folderTool}, {u"1"},
+                    true},
+        SysInfoCase{"FolderEntryWithTheTool", std::nullopt, text(folder), {folderTool}, {folderTool}, false},
+        SysInfoCase{"FolderEntryWithoutTheTool", std::nullopt, text(folder), {folder}, {}, true},
+        SysInfoCase{"FolderEntryOfAnotherType", std::nullopt, Stored{3, {0x43, 0x00}}, {u"\\MSINFO32.EXE"}, {},
+                    true},
+        SysInfoCase{"NothingInTheRegistry", std::nullopt, std::nullopt, {folderTool}, {}, true}),
     [](const auto &paramInfo) { return paramInfo.param.name; });
-
-TEST(StartSysInfo, PathOfAnotherTypeFallsBackToTheFolderEntry)
-{
-    MemoryRegistry registry;
-    registry.setValue(root, pathKey, u"PATH", 3, {0x43, 0x00, 0x3A, 0x00});
-    registry.setString(root, folderKey, u"MSINFO", folder);
-    RecordingMessages messages;
-    RecordingShell shell;
-    RecordingPrograms programs;
-    FakeFiles files;
-    files.existing = {folderTool};
-
-    StartSysInfo({messages, shell, programs, files, registry});
-
-    EXPECT_EQ(programs.started, std::vector{folderTool});
-    EXPECT_EQ(files.asked, std::vector{folderTool});
-    EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(registry.openedPaths, (std::vector{pathKey, folderKey}));
-}
 
 class ThrowingPrograms : public ProgramStarter {
 public:

@@ -1,7 +1,10 @@
+#include "platform/identity.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,8 @@ protected:
     std::vector<std::byte> m_record;
 };
 
-TEST_F(VersionRecord, FixedVersionsAre1001)
+// The record's numbers are major.minor.0.revision.
+TEST_F(VersionRecord, FixedVersionsFollowTheProjectVersion)
 {
     void *value = nullptr;
     UINT length = 0;
@@ -44,10 +48,12 @@ TEST_F(VersionRecord, FixedVersionsAre1001)
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+    const DWORD high = DWORD(quorvin::identity::versionMajor) << 16 | DWORD(quorvin::identity::versionMinor);
+    const DWORD low = DWORD(quorvin::identity::versionRevision);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
 }
 
 TEST_F(VersionRecord, TranslationIsUsEnglishUnicode)
@@ -61,15 +67,21 @@ TEST_F(VersionRecord, TranslationIsUsEnglishUnicode)
     EXPECT_EQ(words[1], 1200);
 }
 
+// The texts name the program by its title; the version text has the minor
+// number in two digits and the revision in four, as "1.00.0001" for 1.0.1.
 TEST_F(VersionRecord, StringsAreExactlyAsPublished)
 {
-    const std::pair<const wchar_t *, const wchar_t *> expected[] = {
+    const std::wstring title(reinterpret_cast<const wchar_t *>(quorvin::identity::title));
+    wchar_t version[32];
+    std::swprintf(version, 32, L"%d.%02d.%04d", quorvin::identity::versionMajor, quorvin::identity::versionMinor,
+                  quorvin::identity::versionRevision);
+    const std::pair<const wchar_t *, std::wstring> expected[] = {
         {L"CompanyName", L"Orrinvale"},
-        {L"ProductName", L"Quorvin 1.0.1"},
-        {L"FileVersion", L"1.00.0001"},
-        {L"ProductVersion", L"1.00.0001"},
-        {L"InternalName", L"Quorvin 1.0.1"},
-        {L"OriginalFilename", L"Quorvin 1.0.1.exe"},
+        {L"ProductName", title},
+        {L"FileVersion", version},
+        {L"ProductVersion", version},
+        {L"InternalName", title},
+        {L"OriginalFilename", title + L".exe"},
     };
     for (const auto &[name, value] : expected)
         EXPECT_EQ(text(name), value) << std::string(name, name + wcslen(name));

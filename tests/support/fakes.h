@@ -30,14 +30,19 @@ public:
     std::vector<Request> opened;
 };
 
+// A start succeeds only for a program installed at exactly that path, as a
+// real start does.
 class RecordingPrograms : public ProgramStarter {
 public:
     bool startProgram(const std::u16string &path) override
     {
         started.push_back(path);
-        return succeeds;
+        for (const std::u16string &program : installed)
+            if (program == path)
+                return true;
+        return false;
     }
-    bool succeeds = true;
+    std::vector<std::u16string> installed;
     std::vector<std::u16string> started;
 };
 

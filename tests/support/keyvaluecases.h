@@ -54,9 +54,14 @@ inline std::vector<KeyValueCase> keyValueCases()
         {"StringOneCharacterTooLong", Stored::Value, Registry::TypeString, bytesOf(oneTooLong, true), false, u""},
         {"NumberAsUnsignedDecimal", Stored::Value, Registry::TypeNumber, {0x04, 0x03, 0x02, 0xF1}, true,
          u"4043440900"},
-        {"NumberOfWrongSize", Stored::Value, Registry::TypeNumber, {0x01, 0x02}, false, u""},
-        {"ExpandableString", Stored::Value, typeExpandString, bytesOf(u"%windir%\\msinfo32.exe", true), false, u""},
-        {"Binary", Stored::Value, typeBinary, {0x41, 0x00, 0x42, 0x00}, false, u""},
+        {"NumberOfTwoBytes", Stored::Value, Registry::TypeNumber, {0x01, 0x02}, true, u"513"},
+        {"NumberOfEightBytes", Stored::Value, Registry::TypeNumber, {0, 0, 0, 0, 0, 0, 0, 0x80}, true,
+         u"9223372036854775808"},
+        {"NumberTooLongForDecimal", Stored::Value, Registry::TypeNumber, {0x0A, 1, 2, 3, 4, 5, 6, 7, 0xFF}, true,
+         u"&hFF070605040302010A"},
+        // Read, but nothing this program can use.
+        {"ExpandableString", Stored::Value, typeExpandString, bytesOf(u"%windir%\\msinfo32.exe", true), true, u""},
+        {"Binary", Stored::Value, typeBinary, {0x41, 0x00, 0x42, 0x00}, true, u""},
         {"MissingKey", Stored::NoKey, 0, {}, false, u""},
         {"MissingValue", Stored::NoValue, 0, {}, false, u""},
     };

@@ -1,4 +1,6 @@
 #include "widgets/qtservices.h"
+
+#include "platform/identity.h"
 #include "tests/support/widgettest.h"
 
 #include <QAbstractButton>
@@ -37,7 +39,7 @@ TEST_F(BoxMessagesTest, ShowsTextUnderTheTitleWithOnlyAnOkButton)
 
     BoxMessages().showMessage(u"Please enter data in one or more fields.");
 
-    EXPECT_EQ(caption, QStringLiteral("Quorvin 1.0.1"));
+    EXPECT_EQ(caption, QString::fromUtf16(identity::title));
     EXPECT_EQ(text, QStringLiteral("Please enter data in one or more fields."));
     EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
 }

@@ -28,16 +28,8 @@ void frmAbout::Form_Load()
 {
     const QString title = toQString(identity::title);
     setWindowTitle(QStringLiteral("About ") + title);
-    ui->lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                                .arg(identity::versionMajor)
-                                .arg(identity::versionMinor)
-                                .arg(identity::versionRevision));
+    ui->lblVersion->setText(QStringLiteral("Version ") + toQString(identity::version));
     ui->lblTitle->setText(title);
-}
-
-void frmAbout::reject()
-{
-    ui->cmdOK->click();
 }
 
 void frmAbout::cmdOK_Click()

@@ -21,9 +21,6 @@ public:
     explicit frmAbout(const Services &services, QWidget *parent = nullptr);
     ~frmAbout() override;
 
-    // Esc and the frame's close button press OK, the cancel button.
-    void reject() override;
-
 private:
     void Form_Load();
     void cmdOK_Click();

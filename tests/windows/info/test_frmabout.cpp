@@ -1,3 +1,4 @@
+#include "platform/identity.h"
 #include "tests/support/fakeservices.h"
 #include "windows/info/frmabout.h"
 #include "tests/support/widgettest.h"
@@ -40,9 +41,14 @@ protected:
 
 TEST_F(AboutWindowTest, LoadSetsCaptionTitleAndVersion)
 {
-    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Quorvin 1.0.1"));
-    EXPECT_EQ(text("lblTitle"), QStringLiteral("Quorvin 1.0.1"));
-    EXPECT_EQ(text("lblVersion"), QStringLiteral("Version 1.0.1"));
+    const QString title = QString::fromUtf16(identity::title);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About ") + title);
+    EXPECT_EQ(text("lblTitle"), title);
+    // "Version ", then the three numbers in plain decimal parted by dots.
+    EXPECT_EQ(text("lblVersion"), QStringLiteral("Version %1.%2.%3")
+                                      .arg(identity::versionMajor)
+                                      .arg(identity::versionMinor)
+                                      .arg(identity::versionRevision));
     EXPECT_EQ(QApplication::focusWidget(), about->findChild<QPushButton *>(QStringLiteral("cmdOK")));
 }
 
@@ -74,12 +80,13 @@ INSTANTIATE_TEST_SUITE_P(AboutWindow, AboutCloseKeyTest,
 
 TEST_F(AboutWindowTest, SystemInfoStartsTheProgramNamedInTheRegistry)
 {
-    fakes.registry.setString(Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH",
-                       u"C:\\Program Files\\Common Files\\msinfo32.exe");
+    const std::u16string tool = u"C:\\Program Files\\Common Files\\msinfo32.exe";
+    fakes.registry.setString(Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH", tool);
+    fakes.programs.installed = {tool};
 
     clickSystemInfo();
 
-    EXPECT_EQ(fakes.programs.started, std::vector<std::u16string>{u"C:\\Program Files\\Common Files\\msinfo32.exe"});
+    EXPECT_EQ(fakes.programs.started, std::vector<std::u16string>{tool});
     EXPECT_TRUE(fakes.messages.shown.empty());
     EXPECT_TRUE(about && about->isVisible());
 }
