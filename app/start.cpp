@@ -111,7 +111,6 @@ int run(int argc, char *argv[], const std::function<void(QWidget *)> &shown)
     modRating composer;
     PlatformServices platform;
     auto *main = new frmMain(composer, platform.services());
-    main->setAttribute(Qt::WA_DeleteOnClose);
     main->show();
     if (shown)
         shown(main);

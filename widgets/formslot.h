@@ -7,19 +7,17 @@
 
 namespace quorvin {
 
-// Where a window of the program lives while it is loaded. Loading a loaded
-// window does nothing; closing it (OK or the frame) unloads it, and the next
-// load builds it afresh.
+// Where a modeless window of the program lives while it is loaded. Loading a
+// loaded window does nothing; the window unloads itself when closed (OK or the
+// frame), and the next load builds it afresh.
 template <class Form>
 class FormSlot {
 public:
     template <class... Args>
     Form *load(Args &&...args)
     {
-        if (!m_form) {
+        if (!m_form)
             m_form = new Form(std::forward<Args>(args)...);
-            m_form->setAttribute(Qt::WA_DeleteOnClose);
-        }
         return m_form;
     }
 
@@ -30,9 +28,10 @@ private:
 };
 
 // Shows a modeless window and brings it to the front, whether it was hidden,
-// behind another window or already on top.
+// minimised, behind another window or already on top.
 inline void showInFront(QWidget *window)
 {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -9,7 +9,9 @@
 namespace quorvin::testing {
 
 // Base of every window test: whatever a test opens, it must close again, the
-// way a user's actions would, so a window left open is a failure here.
+// way a user's actions would, so a window left behind is a failure here:
+// every top-level window counts, dialogs and message boxes owned by another
+// window included.
 class WidgetTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -17,8 +19,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList left;
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (!window->parentWidget())
-                left << window->objectName();
+            left << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                    : window->objectName());
         EXPECT_TRUE(left.isEmpty()) << "windows left behind: " << left.join(QStringLiteral(", ")).toStdString();
         for (QWidget *window : QApplication::topLevelWidgets())
             if (!window->parentWidget())

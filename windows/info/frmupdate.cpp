@@ -9,6 +9,8 @@ frmUpdate::frmUpdate(const Services &services, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::frmUpdate>()), m_services(services)
 {
     ui->setupUi(this);
+    // OK and the frame both unload the window; Help > Update makes a new one.
+    setAttribute(Qt::WA_DeleteOnClose);
     ui->Label2->setText(homePageCaption());
 
     connect(ui->Label2, &LinkLabel::clicked, this, &frmUpdate::Label2_Click);

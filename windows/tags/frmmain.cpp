@@ -37,6 +37,8 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), m_composer(composer), m_services(services)
 {
     ui->setupUi(this);
+    // Closing it through its frame unloads it; the program ends with its last window.
+    setAttribute(Qt::WA_DeleteOnClose);
     // The designed size is the client area; the menu bar comes on top of it.
     resize(width(), height() + menuBar()->sizeHint().height());
 

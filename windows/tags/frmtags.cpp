@@ -10,6 +10,8 @@ frmTags::frmTags(modRating &composer, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::frmTags>()), m_composer(composer)
 {
     ui->setupUi(this);
+    // OK and the frame both unload the window; the next build makes a new one.
+    setAttribute(Qt::WA_DeleteOnClose);
 
     // The selection stays visible when the box loses the focus, so a user who
     // selected the block and switched windows still sees what is selected.
@@ -31,11 +33,7 @@ void frmTags::Form_Load()
 
 void frmTags::showTagBlock()
 {
-    // The box parts lines itself; handed a CR LF, it would show every line
-    // break twice. Copying gives the platform's line ending.
-    QString block = toQString(m_composer.AssembleTagBlock());
-    block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ui->txtMetaTags->setPlainText(block);
+    ui->txtMetaTags->setPlainText(toQString(m_composer.AssembleTagBlock()));
     ui->txtMetaTags->setFocus();
 }
 

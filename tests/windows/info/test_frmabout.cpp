@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace quorvin {
 namespace {
@@ -52,31 +53,54 @@ TEST_F(AboutWindowTest, LoadSetsCaptionTitleAndVersion)
     EXPECT_EQ(QApplication::focusWidget(), about->findChild<QPushButton *>(QStringLiteral("cmdOK")));
 }
 
-struct CloseKey {
+struct AboutKeyCase {
     const char *name;
+    const char *focus;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
+    bool closes;
+    bool systemInfo;
 };
 
-void PrintTo(const CloseKey &row, std::ostream *out)
+void PrintTo(const AboutKeyCase &row, std::ostream *out)
 {
     *out << row.name;
 }
 
-class AboutCloseKeyTest : public AboutWindowTest, public ::testing::WithParamInterface<CloseKey> {};
+class AboutKeyTest : public testing::WidgetTest, public ::testing::WithParamInterface<AboutKeyCase> {};
 
-TEST_P(AboutCloseKeyTest, PressesOkAndUnloads)
+// OK is the default and the cancel button: Enter and Esc both press it,
+// unless another button has the focus, which then takes Enter itself.
+TEST_P(AboutKeyTest, KeyPressesTheRightButton)
 {
-    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(about.isNull());
+    const AboutKeyCase &row = GetParam();
+    testing::FakeServices fakes;
+    frmAbout about(fakes.services());
+    bool closedByKey = false;
+    QTimer::singleShot(0, &about, [&] {
+        QWidget *focus = about.findChild<QWidget *>(QLatin1String(row.focus));
+        focus->setFocus();
+        QTest::keyClick(focus, row.key, row.modifiers);
+        closedByKey = !about.isVisible();
+        about.done(QDialog::Rejected);
+    });
+
+    about.exec();
+
+    EXPECT_EQ(closedByKey, row.closes);
+    EXPECT_EQ(fakes.messages.shown.size(), row.systemInfo ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(AboutWindow, AboutCloseKeyTest,
-                         ::testing::Values(CloseKey{"Return", Qt::Key_Return, Qt::NoModifier},
-                                           CloseKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
-                                           CloseKey{"Escape", Qt::Key_Escape, Qt::NoModifier}),
-                         [](const ::testing::TestParamInfo<CloseKey> &paramInfo) { return paramInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    AboutWindow, AboutKeyTest,
+    ::testing::Values(AboutKeyCase{"ReturnOnOk", "cmdOK", Qt::Key_Return, Qt::NoModifier, true, false},
+                      AboutKeyCase{"KeypadEnterOnOk", "cmdOK", Qt::Key_Enter, Qt::KeypadModifier, true, false},
+                      AboutKeyCase{"EscapeOnOk", "cmdOK", Qt::Key_Escape, Qt::NoModifier, true, false},
+                      AboutKeyCase{"EscapeOnSystemInfo", "cmdSysInfo", Qt::Key_Escape, Qt::NoModifier, true, false},
+                      AboutKeyCase{"ReturnOnSystemInfo", "cmdSysInfo", Qt::Key_Return, Qt::NoModifier, false, true},
+                      AboutKeyCase{"KeypadEnterOnSystemInfo", "cmdSysInfo", Qt::Key_Enter, Qt::KeypadModifier, false,
+                                   true}),
+    [](const ::testing::TestParamInfo<AboutKeyCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(AboutWindowTest, SystemInfoStartsTheProgramNamedInTheRegistry)
 {

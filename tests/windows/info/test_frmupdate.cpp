@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         update = new frmUpdate(fakes.services());
-        update->setAttribute(Qt::WA_DeleteOnClose);
         update->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(update));
     }
@@ -49,15 +48,12 @@ TEST_F(UpdateWindowTest, LinkShowsAddressWithoutSlashAndOpensItWithSlash)
     EXPECT_TRUE(update->isVisible());
 }
 
-TEST_F(UpdateWindowTest, OkHidesThenUnloads)
+TEST_F(UpdateWindowTest, OkUnloadsTheWindow)
 {
-    QPointer<QWidget> window = update.data();
-
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
-
-    EXPECT_TRUE(window.isNull() || !window->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
+
+    EXPECT_TRUE(update.isNull());
 }
 
 } // namespace

@@ -68,12 +68,16 @@ std::unique_ptr<QTimer> failAfterFiveSeconds()
     return timer;
 }
 
+void chooseMenuItem(QWidget *window, const char *item)
+{
+    window->findChild<QAction *>(QLatin1String(item))->trigger();
+}
+
 class MainWindowTest : public testing::WidgetTest {
 protected:
     void SetUp() override
     {
         main = new frmMain(composer, fakes.services());
-        main->setAttribute(Qt::WA_DeleteOnClose);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     }
@@ -197,6 +201,42 @@ TEST_F(MainWindowTest, EmptyFieldsGiveTheMessageAndChangeNothing)
     EXPECT_EQ(composer.AssembleTagBlock(), before);
 }
 
+struct OneFieldCase {
+    const char *name;
+    const char *field;
+    QString text;
+    QString line;
+};
+
+void PrintTo(const OneFieldCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class OneFieldTest : public MainWindowTest, public ::testing::WithParamInterface<OneFieldCase> {};
+
+// Any one field holding anything, blanks included, is enough to build.
+TEST_P(OneFieldTest, TextInThatFieldAloneBuilds)
+{
+    QTest::keyClicks(control(GetParam().field), GetParam().text);
+
+    QTest::mouseClick(control("Command1"), Qt::LeftButton);
+
+    EXPECT_TRUE(fakes.messages.shown.empty());
+    EXPECT_TRUE(shownBlock().contains(GetParam().line)) << shownBlock().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, OneFieldTest,
+    ::testing::Values(
+        OneFieldCase{"Title", "txtTitle", "Boats", R"(<META name="title" content="Boats">)"},
+        OneFieldCase{"KeyWords", "txtKeyWords", "boat", R"(<META name="keywords" content="boat">)"},
+        OneFieldCase{"Description", "txtDescription", "About boats.",
+                     R"(<META name="description" content="About boats.">)"},
+        OneFieldCase{"Author", "txtAuthor", "Ann Lee", R"(<META name="author" content="Ann Lee">)"},
+        OneFieldCase{"BlanksInDescription", "txtDescription", "  ", R"(<META name="description" content="  ">)"}),
+    [](const ::testing::TestParamInfo<OneFieldCase> &paramInfo) { return paramInfo.param.name; });
+
 TEST_F(MainWindowTest, ClearFormEmptiesEveryFieldSoBuildGivesTheMessage)
 {
     for (const char *field : {"txtTitle", "txtKeyWords", "txtDescription", "txtAuthor"})
@@ -209,9 +249,8 @@ TEST_F(MainWindowTest, ClearFormEmptiesEveryFieldSoBuildGivesTheMessage)
     EXPECT_EQ(openTagWindow(), nullptr);
 }
 
-TEST_F(MainWindowTest, BlanksAreDataAndLinesArriveWithCrLf)
+TEST_F(MainWindowTest, MultiLineTextArrivesWithCrLfAndEveryCharacter)
 {
-    QTest::keyClicks(control("txtAuthor"), QStringLiteral("  "));
     auto *keywords = control<QPlainTextEdit>("txtKeyWords");
     QTest::keyClicks(keywords, QStringLiteral("boat,"));
     QTest::keyClick(keywords, Qt::Key_Return, Qt::ControlModifier);
@@ -220,24 +259,65 @@ TEST_F(MainWindowTest, BlanksAreDataAndLinesArriveWithCrLf)
 
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
-    EXPECT_TRUE(fakes.messages.shown.empty());
-    const QString block = shownBlock();
-    EXPECT_TRUE(block.contains(QStringLiteral("<META name=\"author\" content=\"  \">"))) << block.toStdString();
     EXPECT_TRUE(composer.AssembleTagBlock().find(u"content=\"boat,\r\nsail&#160;\">") != std::u16string::npos);
 }
 
-TEST_F(MainWindowTest, SecondBuildRefillsTheOpenTagWindow)
+// How an open window was left before it is asked for again.
+enum class LeftAs { BehindTheMainWindow, Minimised };
+
+void leave(QWidget *window, QWidget *main, LeftAs how)
+{
+    if (how == LeftAs::Minimised)
+        window->showMinimized();
+    // Through the platform, as a click on the main window would do it.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->isActiveWindow());
+}
+
+class RebuildTest : public MainWindowTest, public ::testing::WithParamInterface<LeftAs> {};
+
+TEST_P(RebuildTest, RefillsTheOpenTagWindowAndBringsItToTheFront)
 {
     buildWithTitle(QStringLiteral("Boats"));
     QPointer<frmTags> first = openTagWindow();
     ASSERT_TRUE(first);
+    leave(first, main, GetParam());
 
     buildWithTitle(QStringLiteral("Ships"));
 
     EXPECT_EQ(openTagWindow(), first.data());
     EXPECT_TRUE(shownBlock().contains(QStringLiteral("<TITLE>Ships</TITLE>")));
     EXPECT_FALSE(shownBlock().contains(QStringLiteral("Boats")));
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first));
 }
+
+class UpdateAgainTest : public MainWindowTest, public ::testing::WithParamInterface<LeftAs> {};
+
+TEST_P(UpdateAgainTest, BringsTheOneUpdateWindowToTheFront)
+{
+    chooseMenuItem(main, "mnuItemUpdate");
+    ASSERT_EQ(loaded<frmUpdate>().size(), 1);
+    QPointer<frmUpdate> update = loaded<frmUpdate>().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(update));
+    leave(update, main, GetParam());
+
+    chooseMenuItem(main, "mnuItemUpdate");
+
+    ASSERT_EQ(loaded<frmUpdate>().size(), 1);
+    EXPECT_EQ(loaded<frmUpdate>().first(), update.data());
+    EXPECT_FALSE(update->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(update));
+}
+
+const auto leftAs = ::testing::Values(LeftAs::BehindTheMainWindow, LeftAs::Minimised);
+const auto leftAsName = [](const ::testing::TestParamInfo<LeftAs> &paramInfo) {
+    return paramInfo.param == LeftAs::Minimised ? std::string("Minimised") : std::string("BehindTheMainWindow");
+};
+INSTANTIATE_TEST_SUITE_P(MainWindow, RebuildTest, leftAs, leftAsName);
+INSTANTIATE_TEST_SUITE_P(MainWindow, UpdateAgainTest, leftAs, leftAsName);
 
 TEST_F(MainWindowTest, BuildAfterOkOpensAFreshTagWindow)
 {
@@ -354,26 +434,6 @@ TEST_F(MainWindowTest, LinkPressedByAssistiveTechnologyOpensMail)
 
     ASSERT_EQ(fakes.shell.opened.size(), 1u);
     EXPECT_EQ(fakes.shell.opened[0].address, u"mailto:" + std::u16string(identity::eMail));
-}
-
-void chooseMenuItem(QWidget *window, const char *item)
-{
-    window->findChild<QAction *>(QLatin1String(item))->trigger();
-}
-
-TEST_F(MainWindowTest, UpdateOpensOnceAndComesToTheFront)
-{
-    chooseMenuItem(main, "mnuItemUpdate");
-    ASSERT_EQ(loaded<frmUpdate>().size(), 1);
-    QPointer<frmUpdate> update = loaded<frmUpdate>().first();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(update));
-
-    QApplication::setActiveWindow(main);
-    chooseMenuItem(main, "mnuItemUpdate");
-
-    ASSERT_EQ(loaded<frmUpdate>().size(), 1);
-    EXPECT_EQ(loaded<frmUpdate>().first(), update.data());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(update));
 }
 
 TEST_F(MainWindowTest, AboutIsModalAndGoneOnceClosed)

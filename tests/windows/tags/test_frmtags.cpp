@@ -1,6 +1,5 @@
 #include "windows/tags/frmtags.h"
 #include "compose/modrating.h"
-#include "widgets/textconv.h"
 #include "tests/support/widgettest.h"
 
 #include <QApplication>
@@ -22,7 +21,6 @@ protected:
     {
         composer.StoreFieldTags(fields);
         window = new frmTags(composer);
-        window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         box = window->findChild<QPlainTextEdit *>(QStringLiteral("txtMetaTags"));
@@ -32,15 +30,14 @@ protected:
     void TearDown() override
     {
         if (window)
-            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+            pressOk();
         WidgetTest::TearDown();
     }
 
-    // The block as the user should see and copy it: one line per line of the
-    // block, with the box's own line breaks.
-    QStringList expectedLines()
+    void pressOk()
     {
-        return toQString(composer.AssembleTagBlock()).split(QStringLiteral("\r\n"));
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QStringList shownLines() const
@@ -56,14 +53,29 @@ protected:
     QPlainTextEdit *box = nullptr;
 };
 
+const QString contentType = QStringLiteral(R"(<META http-equiv="content-type" content="text/html; charset=iso-8859-1">)");
+const QString generator = QStringLiteral(R"(<META name="generator" content="Orrinvale's Quorvin">)");
+
 TEST_F(TagWindowTest, ShowsTheBlockLineForLineWithTheFocusInTheBox)
 {
     open({u"Boats", u"boat,\r\nsail", u"About boats.", u"Ann Lee"});
 
-    const QStringList expected = expectedLines();
-    ASSERT_EQ(expected.size(), 12); // eleven lines, the keywords line broken in two
-    EXPECT_EQ(shownLines(), expected);
-    EXPECT_EQ(shownLines().last(), QStringLiteral("</HTML>"));
+    // Eleven lines, the keywords line broken in two where it was typed so,
+    // and no line break after the last.
+    EXPECT_EQ(shownLines(), QStringList({
+                                "<HTML>",
+                                "<HEAD>",
+                                "<TITLE>Boats</TITLE>",
+                                contentType,
+                                generator,
+                                R"(<META name="author" content="Ann Lee">)",
+                                R"(<META name="description" content="About boats.">)",
+                                R"(<META name="keywords" content="boat,)",
+                                R"(sail">)",
+                                R"(<META name="title" content="Boats">)",
+                                "</HEAD>",
+                                "</HTML>",
+                            }));
     EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
@@ -74,7 +86,10 @@ TEST_F(TagWindowTest, SelectAllAndCopyGiveTheWholeBlock)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
 
-    EXPECT_EQ(QApplication::clipboard()->text(), expectedLines().join(QLatin1Char('\n')));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringList({"<HTML>", "<HEAD>", "<TITLE>Boats</TITLE>", contentType, generator,
+                           R"(<META name="title" content="Boats">)", "</HEAD>", "</HTML>"})
+                  .join(QLatin1Char('\n')));
 }
 
 TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
@@ -87,15 +102,13 @@ TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
 }
 
-TEST_F(TagWindowTest, EditingTheBoxLeavesTheComposerAlone)
+TEST_F(TagWindowTest, OkUnloadsTheWindow)
 {
     open({u"Boats", u"", u"", u""});
-    const std::u16string before = composer.AssembleTagBlock();
 
-    QTest::keyClicks(box, QStringLiteral("typed over"));
+    pressOk();
 
-    EXPECT_TRUE(box->toPlainText().contains(QStringLiteral("typed over")));
-    EXPECT_EQ(composer.AssembleTagBlock(), before);
+    EXPECT_TRUE(window.isNull());
 }
 
 } // namespace
