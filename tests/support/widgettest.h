@@ -28,4 +28,29 @@ protected:
     }
 };
 
+// A key pressed on a window's focused OK button, and whether it closes the
+// window: Enter and keypad Enter press the focused button; Esc presses a
+// cancel button only, and these windows have none.
+struct OkKeyCase {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+};
+
+inline void PrintTo(const OkKeyCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+inline const auto okKeyCases = ::testing::Values(OkKeyCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
+                                                 OkKeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                                                 OkKeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                                                 OkKeyCase{"ShiftReturn", Qt::Key_Return, Qt::ShiftModifier, false});
+
+inline std::string okKeyName(const ::testing::TestParamInfo<OkKeyCase> &paramInfo)
+{
+    return paramInfo.param.name;
+}
+
 } // namespace quorvin::testing

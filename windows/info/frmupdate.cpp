@@ -1,5 +1,6 @@
 #include "windows/info/frmupdate.h"
 
+#include "widgets/enterpress.h"
 #include "widgets/homepage.h"
 #include "ui_frmupdate.h"
 
@@ -14,6 +15,7 @@ frmUpdate::frmUpdate(const Services &services, QWidget *parent)
     ui->Label2->setText(homePageCaption());
 
     connect(ui->Label2, &LinkLabel::clicked, this, &frmUpdate::Label2_Click);
+    pressOnEnter(ui->Command1);
     connect(ui->Command1, &QPushButton::clicked, this, &frmUpdate::Command1_Click);
 }
 

@@ -1,6 +1,7 @@
 #include "windows/tags/frmtags.h"
 
 #include "compose/modrating.h"
+#include "widgets/enterpress.h"
 #include "widgets/textconv.h"
 #include "ui_frmtags.h"
 
@@ -20,6 +21,7 @@ frmTags::frmTags(modRating &composer, QWidget *parent)
         palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
     ui->txtMetaTags->setPalette(palette);
 
+    pressOnEnter(ui->Command1);
     connect(ui->Command1, &QPushButton::clicked, this, &frmTags::Command1_Click);
     Form_Load();
 }

@@ -48,6 +48,22 @@ TEST_F(UpdateWindowTest, LinkShowsAddressWithoutSlashAndOpensItWithSlash)
     EXPECT_TRUE(update->isVisible());
 }
 
+class UpdateWindowKeyTest : public UpdateWindowTest, public ::testing::WithParamInterface<testing::OkKeyCase> {};
+
+// OK is the only control that takes the focus, so it has it from the start.
+TEST_P(UpdateWindowKeyTest, KeyOnTheFocusedOkButton)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(update));
+    ASSERT_EQ(QApplication::focusWidget(), control("Command1"));
+
+    QTest::keyClick(control("Command1"), GetParam().key, GetParam().modifiers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(update.isNull(), GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateWindow, UpdateWindowKeyTest, testing::okKeyCases, testing::okKeyName);
+
 TEST_F(UpdateWindowTest, OkUnloadsTheWindow)
 {
     QTest::mouseClick(control("Command1"), Qt::LeftButton);

@@ -102,6 +102,23 @@ TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
 }
 
+class TagWindowKeyTest : public TagWindowTest, public ::testing::WithParamInterface<testing::OkKeyCase> {};
+
+TEST_P(TagWindowKeyTest, KeyOnTheFocusedOkButton)
+{
+    open({u"Boats", u"", u"", u""});
+    QTest::keyClick(box, Qt::Key_Tab);
+    QWidget *ok = window->findChild<QPushButton *>(QStringLiteral("Command1"));
+    ASSERT_EQ(QApplication::focusWidget(), ok);
+
+    QTest::keyClick(ok, GetParam().key, GetParam().modifiers);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(window.isNull(), GetParam().closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(TagWindow, TagWindowKeyTest, testing::okKeyCases, testing::okKeyName);
+
 TEST_F(TagWindowTest, OkUnloadsTheWindow)
 {
     open({u"Boats", u"", u"", u""});
