@@ -5,10 +5,12 @@
 #include "widgets/qtservices.h"
 
 #ifdef _WIN32
+#include "platform/sysinfo.h"
 #include "platform/windowsprogramstarter.h"
 #include "platform/windowsregistry.h"
 #include "platform/windowsshell.h"
 #else
+#include "platform/desktopsysinfotools.h"
 #include "platform/posixprogramstarter.h"
 #include "platform/posixregistry.h"
 #endif
@@ -19,7 +21,7 @@ namespace quorvin {
 // the whole run.
 class PlatformServices {
 public:
-    Services services() { return {m_messages, m_shell, m_programs, m_files, m_registry}; }
+    Services services() { return {m_messages, m_shell, m_programs, m_files, m_registry, m_sysInfoTools}; }
 
 private:
     BoxMessages m_messages;
@@ -28,10 +30,12 @@ private:
     WindowsShell m_shell;
     WindowsProgramStarter m_programs;
     WindowsRegistry m_registry;
+    NoSysInfoTools m_sysInfoTools;
 #else
     DesktopShell m_shell;
     PosixProgramStarter m_programs;
     PosixRegistry m_registry;
+    DesktopSysInfoTools m_sysInfoTools;
 #endif
 };
 
