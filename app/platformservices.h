@@ -13,6 +13,7 @@
 #include "platform/desktopsysinfotools.h"
 #include "platform/posixprogramstarter.h"
 #include "platform/posixregistry.h"
+#include "platform/xdgopenshell.h"
 #endif
 
 namespace quorvin {
@@ -31,7 +32,13 @@ private:
     WindowsProgramStarter m_programs;
     WindowsRegistry m_registry;
     NoSysInfoTools m_sysInfoTools;
+#elif defined(__linux__)
+    XdgOpenShell m_shell;
+    PosixProgramStarter m_programs;
+    PosixRegistry m_registry;
+    DesktopSysInfoTools m_sysInfoTools;
 #else
+    // Elsewhere (macOS) Qt knows the desktop's opener.
     DesktopShell m_shell;
     PosixProgramStarter m_programs;
     PosixRegistry m_registry;
