@@ -62,9 +62,9 @@ install(FILES ${docs}/quorvin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # loader looking in /usr/bin.
 set_property(TARGET quorvin PROPERTY INSTALL_RPATH "")
 
-# Full RELRO: every library symbol is bound at start and the tables that
-# hold them are made read-only, so they cannot be overwritten later.
-target_link_options(quorvin PRIVATE "LINKER:-z,relro" "LINKER:-z,now")
+target_link_libraries(quorvin PRIVATE quorvin_hardening)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME quorvin)
 
 # strip leaves the compiler's .comment (and any bare .note) section in; Debian
 # takes them out of what it ships, and so do we when installing stripped.
