@@ -63,8 +63,6 @@ install(FILES ${docs}/quorvin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set_property(TARGET quorvin PROPERTY INSTALL_RPATH "")
 
 target_link_libraries(quorvin PRIVATE quorvin_hardening)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-    RENAME quorvin)
 
 # strip leaves the compiler's .comment (and any bare .note) section in; Debian
 # takes them out of what it ships, and so do we when installing stripped.
