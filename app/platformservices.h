@@ -5,12 +5,15 @@
 #include "widgets/qtservices.h"
 
 #ifdef _WIN32
+#include "platform/sysinfo.h"
 #include "platform/windowsprogramstarter.h"
 #include "platform/windowsregistry.h"
 #include "platform/windowsshell.h"
 #else
+#include "platform/desktopsysinfotools.h"
 #include "platform/posixprogramstarter.h"
 #include "platform/posixregistry.h"
+#include "platform/xdgopenshell.h"
 #endif
 
 namespace quorvin {
@@ -19,7 +22,7 @@ namespace quorvin {
 // the whole run.
 class PlatformServices {
 public:
-    Services services() { return {m_messages, m_shell, m_programs, m_files, m_registry}; }
+    Services services() { return {m_messages, m_shell, m_programs, m_files, m_registry, m_sysInfoTools}; }
 
 private:
     BoxMessages m_messages;
@@ -28,10 +31,18 @@ private:
     WindowsShell m_shell;
     WindowsProgramStarter m_programs;
     WindowsRegistry m_registry;
+    NoSysInfoTools m_sysInfoTools;
+#elif defined(__linux__)
+    XdgOpenShell m_shell;
+    PosixProgramStarter m_programs;
+    PosixRegistry m_registry;
+    DesktopSysInfoTools m_sysInfoTools;
 #else
+    // Elsewhere (macOS) Qt knows the desktop's opener.
     DesktopShell m_shell;
     PosixProgramStarter m_programs;
     PosixRegistry m_registry;
+    DesktopSysInfoTools m_sysInfoTools;
 #endif
 };
 

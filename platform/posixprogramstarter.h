@@ -8,7 +8,7 @@ namespace quorvin {
 // Quorvin neither waits for it nor keeps it as a child.
 class PosixProgramStarter : public ProgramStarter {
 public:
-    bool startProgram(const std::u16string &path) override;
+    bool startProgram(const std::u16string &path, const std::vector<std::u16string> &arguments) override;
 };
 
 } // namespace quorvin

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvin {
 
@@ -27,11 +29,28 @@ public:
 };
 
 // Starts the program at exactly `path`, never through a shell, with a normal
-// window that takes the focus. False when it could not be started.
+// window that takes the focus. `arguments` reach it one by one, exactly as
+// given. False when it could not be started.
 class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
-    virtual bool startProgram(const std::u16string &path) = 0;
+    virtual bool startProgram(const std::u16string &path, const std::vector<std::u16string> &arguments) = 0;
+};
+
+// A program by its exact path, with the fixed arguments it is started with.
+struct ProgramCall {
+    std::u16string path;
+    std::vector<std::u16string> arguments;
+
+    bool operator==(const ProgramCall &) const = default;
+};
+
+// The system information tool a desktop has installed, for systems whose
+// registry names none.
+class SysInfoToolFinder {
+public:
+    virtual ~SysInfoToolFinder() = default;
+    virtual std::optional<ProgramCall> findTool() = 0;
 };
 
 // True when `path` names an existing normal file (not a folder).
@@ -49,6 +68,7 @@ struct Services {
     ProgramStarter &programs;
     FileProbe &files;
     Registry &registry;
+    SysInfoToolFinder &sysInfoTools;
 };
 
 } // namespace quorvin

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quorvin {
@@ -49,25 +50,44 @@ std::u16string numberText(const std::uint8_t *bytes, std::uint32_t size)
     return std::u16string(text.begin(), text.end());
 }
 
-// Either location may be missing; only a started program counts as success.
-bool startFromRegistry(const Services &services)
+enum class Outcome { Started, Failed, NotInRegistry };
+
+Outcome outcome(bool started)
+{
+    return started ? Outcome::Started : Outcome::Failed;
+}
+
+Outcome startFromRegistry(const Services &services)
 {
     std::u16string program;
     // A program named here that fails to start is the answer: the folder entry
     // is only for machines without this value.
     if (GetKeyValue(services.registry, Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"PATH",
                     program))
-        return services.programs.startProgram(program);
+        return outcome(services.programs.startProgram(program, {}));
 
-    // An empty folder names no folder: the name would fall to the root of the
-    // current drive.
     std::u16string folder;
     if (!GetKeyValue(services.registry, Registry::LocalMachine, u"SOFTWARE\\Microsoft\\Shared Tools Location",
-                     u"MSINFO", folder) ||
-        folder.empty())
-        return false;
+                     u"MSINFO", folder))
+        return Outcome::NotInRegistry;
+    // An empty folder names no folder: the name would fall to the root of the
+    // current drive.
+    if (folder.empty())
+        return Outcome::Failed;
     program = folder + u"\\MSINFO32.EXE";
-    return services.files.isNormalFile(program) && services.programs.startProgram(program);
+    return outcome(services.files.isNormalFile(program) && services.programs.startProgram(program, {}));
+}
+
+// Only a started program counts as success.
+bool startTool(const Services &services)
+{
+    const Outcome fromRegistry = startFromRegistry(services);
+    if (fromRegistry != Outcome::NotInRegistry)
+        return fromRegistry == Outcome::Started;
+    // Where the registry names no tool, as everywhere but on Windows, the
+    // desktop's own tool is the one the user expects.
+    const std::optional<ProgramCall> tool = services.sysInfoTools.findTool();
+    return tool && services.programs.startProgram(tool->path, tool->arguments);
 }
 
 } // namespace
@@ -116,7 +136,7 @@ void StartSysInfo(const Services &services)
 {
     bool started = false;
     try {
-        started = startFromRegistry(services);
+        started = startTool(services);
     } catch (...) {
         // Whatever went wrong, the user learns only that the tool is unavailable.
         started = false;

@@ -8,7 +8,7 @@ namespace quorvin {
 // and no handle is kept.
 class WindowsProgramStarter : public ProgramStarter {
 public:
-    bool startProgram(const std::u16string &path) override;
+    bool startProgram(const std::u16string &path, const std::vector<std::u16string> &arguments) override;
 };
 
 } // namespace quorvin

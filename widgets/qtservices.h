@@ -11,8 +11,9 @@ public:
     void showMessage(const std::u16string &text) override;
 };
 
-// Opens addresses through the desktop's own handlers (xdg-open and the like).
-// Whether a handler exists is not reported, as nothing is shown either way.
+// Opens addresses through Qt's idea of the desktop's handler, for systems
+// where platform/ has no shell of its own (macOS). Whether a handler exists
+// is not reported, as nothing is shown either way.
 class DesktopShell final : public ShellService {
 public:
     void openAddress(const std::u16string &address, NativeWindow owner) override;

@@ -19,15 +19,16 @@ TEST(PosixRegistry, NoKeyOpensWhateverIsAsked)
     }
 }
 
-TEST(PosixRegistry, SystemInformationIsUnavailable)
+TEST(PosixRegistry, WithoutADesktopToolSystemInformationIsUnavailable)
 {
     PosixRegistry registry;
     testing::RecordingMessages messages;
     testing::RecordingShell shell;
     testing::RecordingPrograms programs;
     testing::FakeFiles files;
+    testing::FakeSysInfoTools desktop;
 
-    StartSysInfo({messages, shell, programs, files, registry});
+    StartSysInfo({messages, shell, programs, files, registry, desktop});
 
     EXPECT_EQ(messages.shown, std::vector<std::u16string>{u"System Information Is Unavailable At This Time"});
     EXPECT_TRUE(programs.started.empty());

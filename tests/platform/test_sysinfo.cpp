@@ -69,8 +69,11 @@ struct SysInfoCase {
     std::optional<Stored> folderValue;
     // Files on the disk; every one of them is a program that would start.
     std::vector<std::u16string> files;
-    std::vector<std::u16string> started;
+    // What the desktop offers where the registry names nothing.
+    std::optional<ProgramCall> desktopTool;
+    std::vector<ProgramCall> started;
     bool message;
+    bool desktopAsked;
 };
 
 void PrintTo(const SysInfoCase &row, std::ostream *out)
@@ -97,11 +100,17 @@ TEST_P(StartSysInfoTable, StartsTheToolOrSaysItIsUnavailable)
     programs.installed = row.files;
     FakeFiles files;
     files.existing = row.files;
+    FakeSysInfoTools desktop;
+    desktop.tool = row.desktopTool;
 
-    StartSysInfo({messages, shell, programs, files, registry});
+    StartSysInfo({messages, shell, programs, files, registry, desktop});
 
-    EXPECT_EQ(programs.started, row.started);
+    std::vector<ProgramCall> started;
+    for (std::size_t i = 0; i < programs.started.size(); ++i)
+        started.push_back({programs.started[i], programs.startedArguments[i]});
+    EXPECT_EQ(started, row.started);
     EXPECT_EQ(messages.shown, row.message ? std::vector{unavailable} : std::vector<std::u16string>{});
+    EXPECT_EQ(desktop.asked, row.desktopAsked ? 1 : 0);
     EXPECT_TRUE(shell.opened.empty());
     EXPECT_EQ(registry.openCount(), 0u);
 }
@@ -110,28 +119,45 @@ const std::u16string tool = u"C:\\Program Files\\Common Files\\Microsoft Shared\
 const std::u16string folder = u"C:\\Program Files\\Common Files\\Microsoft Shared\\MSInfo";
 const std::u16string folderTool = folder + u"\\MSINFO32.EXE";
 
+const ProgramCall gnomeAbout{u"/usr/bin/gnome-control-center", {u"info-overview"}};
+
+// The desktop's tool is offered in every row, and installed where it should start.
 INSTANTIATE_TEST_SUITE_P(
     Registry, StartSysInfoTable,
     ::testing::Values(
-        SysInfoCase{"PathStartsTheExactProgram", text(tool), text(folder), {tool, folderTool}, {tool}, false},
-        // The folder entry would work, but a PATH that names something is final.
-        SysInfoCase{"PathNamingAMissingProgram", text(tool), text(folder), {folderTool}, {tool}, true},
-        SysInfoCase{"EmptyPath", text(u""), text(folder), {folderTool}, {u""}, true},
+        SysInfoCase{"PathStartsTheExactProgram", text(tool), text(folder), {tool, folderTool, gnomeAbout.path},
+                    gnomeAbout, {{tool, {}}}, false, false},
+        // The folder entry and the desktop's tool would work, but a PATH that names something is final.
+        SysInfoCase{"PathNamingAMissingProgram", text(tool), text(folder), {folderTool, gnomeAbout.path},
+                    gnomeAbout, {{tool, {}}}, true, false},
+        SysInfoCase{"EmptyPath", text(u""), text(folder), {folderTool}, gnomeAbout, {{u"", {}}}, true, false},
         // A PATH of another type was read all the same: it names no program.
-        SysInfoCase{"PathOfAnotherType", Stored{3, {0x43, 0x00, 0x3A, 0x00}}, text(folder), {folderTool}, {u""},
-                    true},
-        SysInfoCase{"PathAsNumber", Stored{Registry::TypeNumber, {1, 0, 0, 0}}, text(folder), {folderTool}, {u"1"},
-                    true},
-        SysInfoCase{"FolderEntryWithTheTool", std::nullopt, text(folder), {folderTool}, {folderTool}, false},
-        SysInfoCase{"FolderEntryWithoutTheTool", std::nullopt, text(folder), {folder}, {}, true},
-        SysInfoCase{"FolderEntryOfAnotherType", std::nullopt, Stored{3, {0x43, 0x00}}, {u"\\MSINFO32.EXE"}, {},
-                    true},
-        SysInfoCase{"NothingInTheRegistry", std::nullopt, std::nullopt, {folderTool}, {}, true}),
+        SysInfoCase{"PathOfAnotherType", Stored{3, {0x43, 0x00, 0x3A, 0x00}}, text(folder), {folderTool}, gnomeAbout,
+                    {{u"", {}}}, true, false},
+        SysInfoCase{"PathAsNumber", Stored{Registry::TypeNumber, {1, 0, 0, 0}}, text(folder), {folderTool},
+                    gnomeAbout, {{u"1", {}}}, true, false},
+        SysInfoCase{"FolderEntryWithTheTool", std::nullopt, text(folder), {folderTool}, gnomeAbout,
+                    {{folderTool, {}}}, false, false},
+        // A folder entry is the registry's answer too, even one that leads nowhere.
+        SysInfoCase{"FolderEntryWithoutTheTool", std::nullopt, text(folder), {folder, gnomeAbout.path}, gnomeAbout,
+                    {}, true, false},
+        SysInfoCase{"EmptyFolderEntry", std::nullopt, text(u""), {u"\\MSINFO32.EXE", gnomeAbout.path}, gnomeAbout,
+                    {}, true, false},
+        SysInfoCase{"FolderEntryOfAnotherType", std::nullopt, Stored{3, {0x43, 0x00}}, {u"\\MSINFO32.EXE"},
+                    gnomeAbout, {}, true, false},
+        SysInfoCase{"NothingInTheRegistryStartsTheDesktopTool", std::nullopt, std::nullopt,
+                    {folderTool, gnomeAbout.path}, gnomeAbout, {gnomeAbout}, false, true},
+        SysInfoCase{"DesktopToolThatFailsToStart", std::nullopt, std::nullopt, {folderTool}, gnomeAbout,
+                    {gnomeAbout}, true, true},
+        SysInfoCase{"NoToolAnywhere", std::nullopt, std::nullopt, {folderTool}, std::nullopt, {}, true, true}),
     [](const auto &paramInfo) { return paramInfo.param.name; });
 
 class ThrowingPrograms : public ProgramStarter {
 public:
-    bool startProgram(const std::u16string &) override { throw std::runtime_error("no process"); }
+    bool startProgram(const std::u16string &, const std::vector<std::u16string> &) override
+    {
+        throw std::runtime_error("no process");
+    }
 };
 
 TEST(StartSysInfo, AnExceptionEndsInTheOneMessage)
@@ -142,8 +168,9 @@ TEST(StartSysInfo, AnExceptionEndsInTheOneMessage)
     RecordingShell shell;
     ThrowingPrograms programs;
     FakeFiles files;
+    FakeSysInfoTools desktop;
 
-    StartSysInfo({messages, shell, programs, files, registry});
+    StartSysInfo({messages, shell, programs, files, registry, desktop});
 
     EXPECT_EQ(messages.shown, std::vector{unavailable});
     EXPECT_EQ(registry.openCount(), 0u);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
 
 namespace quorvin::testing {
 namespace {
@@ -21,7 +24,7 @@ TEST(WindowsProgramStarter, StartsTheExactPathQuotedInANormalWindow)
     placeStandIn(decoy);
 
     WindowsProgramStarter starter;
-    ASSERT_TRUE(starter.startProgram(tool));
+    ASSERT_TRUE(starter.startProgram(tool, {}));
 
     const std::optional<StandInRun> run = waitForRun(tool);
     ASSERT_TRUE(run.has_value());
@@ -31,12 +34,59 @@ TEST(WindowsProgramStarter, StartsTheExactPathQuotedInANormalWindow)
     EXPECT_FALSE(hasRun(decoy));
 }
 
-TEST(WindowsProgramStarter, FailsWhenNoProgramIsThere)
+// What the started program reads back from its command line, by the rules
+// the C runtime and CommandLineToArgvW share.
+std::vector<std::u16string> readBack(const std::u16string &commandLine)
+{
+    int count = 0;
+    wchar_t **arguments = CommandLineToArgvW(wideText(commandLine), &count);
+    std::vector<std::u16string> read;
+    for (int i = 0; i < count; ++i)
+        read.emplace_back(reinterpret_cast<const char16_t *>(arguments[i]));
+    LocalFree(arguments);
+    return read;
+}
+
+TEST(WindowsProgramStarter, EachArgumentArrivesAsGiven)
+{
+    ScratchFolder scratch(u"quorvin starter arguments");
+    CreateDirectoryW(wideText(scratch.at(u"Quorvin Tools")), nullptr);
+    const std::u16string tool = scratch.at(u"Quorvin Tools\\tool.exe");
+    placeStandIn(tool);
+    const std::vector<std::u16string> arguments{
+        u"info-overview", u"two words", u"", u"say \"hi\"", u"C:\\folder\\", u"C:\\Quorvin Tools\\",
+        u"a\\\\\"b", u"\\\\server\\share", u"tab\there", u"%PATH%", u"é日🚀"};
+
+    WindowsProgramStarter starter;
+    ASSERT_TRUE(starter.startProgram(tool, arguments));
+
+    const std::optional<StandInRun> run = waitForRun(tool);
+    ASSERT_TRUE(run.has_value());
+    std::vector<std::u16string> expected{tool};
+    expected.insert(expected.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(readBack(run->commandLine), expected);
+}
+
+TEST(WindowsProgramStarter, FailsWhenNoProgramIsThereOrTheCallCannotBeWritten)
 {
     ScratchFolder scratch(u"quorvin starter failing");
+    const std::u16string tool = scratch.at(u"tool.exe");
+    placeStandIn(tool);
+    const struct {
+        const char *name;
+        std::u16string path;
+        std::vector<std::u16string> arguments;
+    } rows[] = {
+        {"missing", scratch.at(u"missing.exe"), {}},
+        {"folder", scratch.path(), {}},
+        {"empty path", u"", {}},
+        // Windows would read the line only up to the zero and start the tool with "a".
+        {"argument holding a zero", tool, {std::u16string(u"a\0b", 3)}},
+    };
     WindowsProgramStarter starter;
-    for (const std::u16string &path : {scratch.at(u"missing.exe"), scratch.path(), std::u16string()})
-        EXPECT_FALSE(starter.startProgram(path)) << std::string(path.begin(), path.end());
+    for (const auto &row : rows)
+        EXPECT_FALSE(starter.startProgram(row.path, row.arguments)) << row.name;
+    EXPECT_FALSE(hasRun(tool));
 }
 
 } // namespace

@@ -56,10 +56,10 @@ private:
 // tried can be told from one that is still on its way.
 class WatchedStarter : public ProgramStarter {
 public:
-    bool startProgram(const std::u16string &path) override
+    bool startProgram(const std::u16string &path, const std::vector<std::u16string> &arguments) override
     {
         started.push_back(path);
-        return real.startProgram(path);
+        return real.startProgram(path, arguments);
     }
     WindowsProgramStarter real;
     std::vector<std::u16string> started;
@@ -107,7 +107,8 @@ TEST_P(StartSysInfoOnWine, StartsTheToolOrSaysItIsUnavailable)
     FilesystemProbe files;
     RecordingMessages messages;
     RecordingShell shell;
-    StartSysInfo({messages, shell, programs, files, registry});
+    NoSysInfoTools desktop;
+    StartSysInfo({messages, shell, programs, files, registry, desktop});
 
     std::vector<std::u16string> tried;
     for (const std::u16string &name : row.tried)

@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +35,10 @@ public:
 // real start does.
 class RecordingPrograms : public ProgramStarter {
 public:
-    bool startProgram(const std::u16string &path) override
+    bool startProgram(const std::u16string &path, const std::vector<std::u16string> &arguments) override
     {
         started.push_back(path);
+        startedArguments.push_back(arguments);
         for (const std::u16string &program : installed)
             if (program == path)
                 return true;
@@ -44,6 +46,19 @@ public:
     }
     std::vector<std::u16string> installed;
     std::vector<std::u16string> started;
+    std::vector<std::vector<std::u16string>> startedArguments;
+};
+
+// Offers `tool` when asked, and counts the questions.
+class FakeSysInfoTools : public SysInfoToolFinder {
+public:
+    std::optional<ProgramCall> findTool() override
+    {
+        ++asked;
+        return tool;
+    }
+    std::optional<ProgramCall> tool;
+    int asked = 0;
 };
 
 class FakeFiles : public FileProbe {

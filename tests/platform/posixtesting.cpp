@@ -1,0 +1,97 @@
+#include "tests/platform/posixtesting.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include <unistd.h>
+
+namespace quorvin::testing {
+
+namespace {
+
+std::string recordOf(const std::string &path)
+{
+    return path + ".ran";
+}
+
+// Every item ends in a zero, so arguments may hold blanks and line breaks.
+// Written aside and then renamed, so a reader never sees half a record.
+constexpr char standInScript[] = "#!/bin/sh\n"
+                                 "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$@\" > \"$0.part\" && "
+                                 "mv \"$0.part\" \"$0.ran\"\n";
+
+} // namespace
+
+ScratchFolder::ScratchFolder()
+{
+    const char *temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/quorvin test XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a scratch folder");
+    // Compared with what the stand-ins report, which has links resolved.
+    m_path = std::filesystem::canonical(pattern).string();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+void placeStandIn(const std::string &path, bool executable)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << standInScript;
+        if (!file)
+            throw std::runtime_error("cannot write the stand-in " + path);
+    }
+    using std::filesystem::perms;
+    std::filesystem::permissions(path, executable ? perms::owner_all | perms::group_read | perms::group_exec |
+                                                        perms::others_read | perms::others_exec
+                                                  : perms::owner_read | perms::owner_write | perms::group_read |
+                                                        perms::others_read);
+}
+
+bool hasRun(const std::string &path)
+{
+    return std::filesystem::exists(recordOf(path));
+}
+
+std::optional<StandInRun> waitForRun(const std::string &path, std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!hasRun(path)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream file(recordOf(path), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        items.push_back(bytes.substr(start, end - start));
+    if (items.size() < 2 || start != bytes.size())
+        throw std::runtime_error("the stand-in's record is malformed");
+    return StandInRun{items[0], std::stol(items[1]), {items.begin() + 2, items.end()}};
+}
+
+WorkingFolder::WorkingFolder(const std::string &folder)
+    : m_previous(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(m_previous, ignored);
+}
+
+} // namespace quorvin::testing

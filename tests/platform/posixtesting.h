@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvin::testing {
+
+// A fresh folder of the test's own under the temporary folder, removed with
+// everything in it when the test ends. Its name holds a blank.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    const std::string &path() const { return m_path; }
+    // `name` inside the folder, as an absolute path.
+    std::string at(const std::string &name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Writes a stand-in program to `path` (folders are made as needed): a script
+// that records how it was started in "<path>.ran" and ends. Without
+// `executable` it is an ordinary file that cannot run.
+void placeStandIn(const std::string &path, bool executable = true);
+
+// How a stand-in was started, as it recorded it.
+struct StandInRun {
+    std::string workingFolder;
+    long parent;
+    std::vector<std::string> arguments;
+};
+
+// A started program runs on its own; give it until `patience` runs out.
+std::optional<StandInRun> waitForRun(const std::string &path,
+                                     std::chrono::milliseconds patience = std::chrono::seconds(20));
+bool hasRun(const std::string &path);
+
+// Works in `folder` until it goes out of scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string &folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+private:
+    std::string m_previous;
+};
+
+} // namespace quorvin::testing

@@ -1,0 +1,74 @@
+#include "platform/posixprogramstarter.h"
+
+#include "tests/platform/posixtesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quorvin::testing {
+namespace {
+
+std::u16string wide(const std::string &text)
+{
+    return std::filesystem::path(text).u16string();
+}
+
+TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
+{
+    // Through a shell, the blank would part the name and start ".../Quorvin"
+    // instead, and the arguments would be split and expanded.
+    ScratchFolder scratch;
+    const std::string tool = scratch.at("Quorvin Tools/tool");
+    const std::string decoy = scratch.at("Quorvin");
+    placeStandIn(tool);
+    placeStandIn(decoy);
+    const std::vector<std::string> arguments{"info-overview", "two words", "$HOME", "*", "a'b\"c;d", "", "é\nü"};
+    std::vector<std::u16string> given;
+    for (const std::string &argument : arguments)
+        given.push_back(wide(argument));
+
+    PosixProgramStarter starter;
+    ASSERT_TRUE(starter.startProgram(wide(tool), given));
+
+    const std::optional<StandInRun> run = waitForRun(tool);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->arguments, arguments);
+    EXPECT_NE(run->parent, static_cast<long>(getpid()));
+    EXPECT_FALSE(hasRun(decoy));
+    // Nothing of it is left for us to wait for: no child, so no zombie.
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(PosixProgramStarter, FailsWhenNothingCanRun)
+{
+    ScratchFolder scratch;
+    placeStandIn(scratch.at("not executable"), false);
+    placeStandIn(scratch.at("tool"));
+    const struct {
+        const char *name;
+        std::u16string path;
+        std::vector<std::u16string> arguments;
+    } rows[] = {
+        {"missing", wide(scratch.at("missing")), {}},
+        {"folder", wide(scratch.path()), {}},
+        {"not executable", wide(scratch.at("not executable")), {}},
+        {"empty path", u"", {}},
+        {"unpaired surrogate", wide(scratch.at("tool")) + u"\xD800", {}},
+        // exec would cut it short and pass another argument than the one asked for.
+        {"argument holding a zero", wide(scratch.at("tool")), {std::u16string(u"a\0b", 3)}},
+    };
+    PosixProgramStarter starter;
+    for (const auto &row : rows)
+        EXPECT_FALSE(starter.startProgram(row.path, row.arguments)) << row.name;
+    EXPECT_FALSE(hasRun(scratch.at("tool")));
+}
+
+} // namespace
+} // namespace quorvin::testing
