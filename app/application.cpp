@@ -1,11 +1,12 @@
 #include "app/application.h"
 
 #include "platform/identity.h"
+#include "widgets/deferredicons.h"
+#include "widgets/designfont.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFontInfo>
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,21 +18,12 @@ void applyIdentity()
     QApplication::setApplicationVersion(QString::fromUtf16(identity::version));
     QApplication::setOrganizationName(QStringLiteral("Orrinvale"));
     QApplication::setDesktopFileName(QString::fromUtf16(identity::appId));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvin.png")));
-
-    // The windows were laid out for MS Sans Serif at 8.25 points (11 pixels at
-    // 96 dpi). Where it is missing, an Arial-like face narrowed to about its
-    // width keeps every caption inside its label.
-    const QString designed = QStringLiteral("MS Sans Serif");
-    QFont::insertSubstitutions(designed, {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                                          QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                                          QStringLiteral("DejaVu Sans")});
-    QFont font(designed);
-    font.setPointSizeF(8.25);
-    const QString family = QFontInfo(font).family();
-    if (family != designed && family != QLatin1String("Microsoft Sans Serif"))
-        font.setStretch(92);
-    QApplication::setFont(font);
+    // Through a pixmap: an icon read from a file has its format sniffed by
+    // every image plugin, which loads them all, while a pixmap of a .png
+    // needs only Qt's own reader.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/quorvin.png"))));
+    QApplication::setFont(designFont());
+    QApplication::setStyle(new DeferredIconStyle);
 }
 
 void unloadAllWindows()

@@ -94,11 +94,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORVIN_HOME_PAGE})
 # Computed from the libraries the program links, so the list follows the
 # Qt of the machine that builds it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The windows were laid out for MS Sans Serif; Quorvin's first stand-in for
-# it on Linux is Liberation Sans, narrowed to its width. Qt shows windows on
-# Wayland only with its Wayland plugin (otherwise through XWayland), and the
-# links open with xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland, xdg-utils")
+# The windows were laid out for MS Sans Serif; their stand-in for it on Linux
+# is Liberation Sans, narrowed to its width, so the package needs it (with
+# any other face the captions are narrowed one by one until they fit). The
+# libraries' own dependencies are added to this list by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt shows windows on Wayland only with its Wayland plugin (otherwise through
+# XWayland), and the links open with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
 # About > System Info starts one of these where it finds one.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hardinfo | kinfocenter | gnome-control-center")
 

@@ -7,7 +7,7 @@ QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What the program and its tests need on Debian 12.
 QUORVIN_BUILD_PACKAGES=(
     cmake ninja-build g++ make
-    qt6-base-dev libgl-dev fonts-dejavu-core
+    qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth weston qt6-wayland
 )

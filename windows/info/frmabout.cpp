@@ -2,6 +2,7 @@
 
 #include "platform/identity.h"
 #include "platform/sysinfo.h"
+#include "widgets/designfont.h"
 #include "widgets/textconv.h"
 #include "ui_frmabout.h"
 
@@ -20,6 +21,7 @@ frmAbout::frmAbout(const Services &services, QWidget *parent)
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     Form_Load();
+    fitCaptions(this);
 }
 
 frmAbout::~frmAbout() = default;

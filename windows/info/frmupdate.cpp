@@ -1,5 +1,6 @@
 #include "windows/info/frmupdate.h"
 
+#include "widgets/designfont.h"
 #include "widgets/enterpress.h"
 #include "widgets/homepage.h"
 #include "ui_frmupdate.h"
@@ -17,6 +18,7 @@ frmUpdate::frmUpdate(const Services &services, QWidget *parent)
     connect(ui->Label2, &LinkLabel::clicked, this, &frmUpdate::Label2_Click);
     pressOnEnter(ui->Command1);
     connect(ui->Command1, &QPushButton::clicked, this, &frmUpdate::Command1_Click);
+    fitCaptions(this);
 }
 
 frmUpdate::~frmUpdate() = default;

@@ -1,12 +1,13 @@
 #include "windows/tags/frmmain.h"
 
-#include "windows/info/frmabout.h"
-#include "windows/tags/frmtags.h"
-#include "windows/info/frmupdate.h"
-#include "widgets/homepage.h"
-#include "platform/identity.h"
 #include "compose/modrating.h"
+#include "platform/identity.h"
+#include "widgets/designfont.h"
+#include "widgets/homepage.h"
 #include "widgets/textconv.h"
+#include "windows/info/frmabout.h"
+#include "windows/info/frmupdate.h"
+#include "windows/tags/frmtags.h"
 #include "ui_frmmain.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     connect(ui->mnuItemAbout, &QAction::triggered, this, &frmMain::mnuItemAbout_Click);
 
     ui->txtTitle->setFocus();
+    fitCaptions(this);
 }
 
 frmMain::~frmMain() = default;

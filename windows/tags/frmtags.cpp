@@ -1,6 +1,7 @@
 #include "windows/tags/frmtags.h"
 
 #include "compose/modrating.h"
+#include "widgets/designfont.h"
 #include "widgets/enterpress.h"
 #include "widgets/textconv.h"
 #include "ui_frmtags.h"
@@ -24,6 +25,7 @@ frmTags::frmTags(modRating &composer, QWidget *parent)
     pressOnEnter(ui->Command1);
     connect(ui->Command1, &QPushButton::clicked, this, &frmTags::Command1_Click);
     Form_Load();
+    fitCaptions(this);
 }
 
 frmTags::~frmTags() = default;

@@ -1,0 +1,109 @@
+#include "widgets/designfont.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
+
+#include <array>
+
+namespace quorvin {
+namespace {
+
+struct Face {
+    const char *family;
+    int stretch;
+};
+
+// In order of preference. Liberation Sans and Arimo have Arial's widths,
+// which run about 8 % wider than MS Sans Serif's.
+constexpr std::array<Face, 5> laidOutFaces{{
+    {"MS Sans Serif", 100},
+    {"Microsoft Sans Serif", 100},
+    {"Liberation Sans", 92},
+    {"Arimo", 92},
+    {"Arial", 92},
+}};
+
+constexpr int narrowest = 60;
+constexpr int stretchStep = 4;
+
+QString withoutMnemonic(QString text)
+{
+    // "&&" is a plain "&"; a single "&" only marks the access key.
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+bool fits(const QLabel *label, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const QRect room = label->contentsRect();
+    if (label->wordWrap())
+        return metrics.boundingRect(room, Qt::TextWordWrap, label->text()).height() <= room.height();
+    return metrics.horizontalAdvance(label->text()) <= room.width();
+}
+
+bool fits(const QAbstractButton *button, const QFont &font)
+{
+    const int margins = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                             button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+    return QFontMetrics(font).horizontalAdvance(withoutMnemonic(button->text())) + margins <= button->width();
+}
+
+template <class Control>
+void narrowUntilItFits(Control *control)
+{
+    if (control->text().isEmpty())
+        return;
+    QFont font = control->font();
+    int stretch = font.stretch() > 0 ? font.stretch() : 100;
+    while (!fits(control, font) && stretch - stretchStep >= narrowest) {
+        stretch -= stretchStep;
+        font.setStretch(stretch);
+    }
+    if (stretch != control->font().stretch())
+        control->setFont(font);
+}
+
+} // namespace
+
+QFont designFont()
+{
+    QFont font;
+    font.setStretch(92);
+    for (const Face &face : laidOutFaces) {
+        const QString family = QString::fromLatin1(face.family);
+        if (QFontDatabase::hasFamily(family)) {
+            font.setFamily(family);
+            font.setStretch(face.stretch);
+            break;
+        }
+    }
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+bool captionsMayOverflow(const QFont &font)
+{
+    for (const Face &face : laidOutFaces)
+        if (font.family() == QLatin1String(face.family))
+            return false;
+    return true;
+}
+
+void fitCaptions(QWidget *window)
+{
+    if (!captionsMayOverflow(QApplication::font()))
+        return;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        narrowUntilItFits(label);
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        narrowUntilItFits(button);
+}
+
+} // namespace quorvin
