@@ -3,6 +3,7 @@
 #include "compose/modrating.h"
 #include "widgets/designfont.h"
 #include "widgets/enterpress.h"
+#include "widgets/formcolours.h"
 #include "widgets/textconv.h"
 #include "ui_frmtags.h"
 
@@ -14,6 +15,8 @@ frmTags::frmTags(modRating &composer, QWidget *parent)
     ui->setupUi(this);
     // OK and the frame both unload the window; the next build makes a new one.
     setAttribute(Qt::WA_DeleteOnClose);
+    // The inactive window border colour of the system's scheme.
+    setFormBackColour(this, 0x8000000Bu);
 
     // The selection stays visible when the box loses the focus, so a user who
     // selected the block and switched windows still sees what is selected.

@@ -177,6 +177,21 @@ const KeyCase keyCases[] = {
 INSTANTIATE_TEST_SUITE_P(MainWindow, EnterKeyTest, ::testing::ValuesIn(keyCases),
                          [](const ::testing::TestParamInfo<KeyCase> &paramInfo) { return paramInfo.param.name; });
 
+// Build Tags is the window's default button, and looks it: drawn beside a
+// plain button of the same size and caption, it looks different.
+TEST_F(MainWindowTest, BuildTagsLooksLikeTheDefaultButton)
+{
+    auto *build = control<QPushButton>("Command1");
+    QPushButton plain(build->text(), build->parentWidget());
+    plain.setGeometry(build->geometry());
+    plain.setFont(build->font());
+    plain.show();
+
+    EXPECT_NE(build->grab().toImage(), plain.grab().toImage());
+    plain.setDefault(true);
+    EXPECT_EQ(build->grab().toImage(), plain.grab().toImage());
+}
+
 TEST_F(MainWindowTest, TabMovesThroughFieldsAndButtonsInOrder)
 {
     EXPECT_EQ(QApplication::focusWidget(), control("txtTitle"));

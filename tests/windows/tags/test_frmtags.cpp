@@ -119,6 +119,21 @@ TEST_P(TagWindowKeyTest, KeyOnTheFocusedOkButton)
 
 INSTANTIATE_TEST_SUITE_P(TagWindow, TagWindowKeyTest, testing::okKeyCases, testing::okKeyName);
 
+// Its back colour is the system scheme's inactive window border, which the
+// desktop's style gives as the window colour of inactive windows.
+TEST_F(TagWindowTest, BackColourFollowsTheSystemScheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette scheme = before;
+    scheme.setColor(QPalette::Inactive, QPalette::Window, QColor(1, 2, 3));
+    QApplication::setPalette(scheme);
+    open({u"Boats", u"", u"", u""});
+
+    EXPECT_TRUE(window->autoFillBackground());
+    EXPECT_EQ(window->palette().color(window->backgroundRole()), QColor(1, 2, 3));
+    QApplication::setPalette(before);
+}
+
 TEST_F(TagWindowTest, OkUnloadsTheWindow)
 {
     open({u"Boats", u"", u"", u""});
