@@ -23,23 +23,29 @@ constexpr std::size_t longestEscapePerUnit = 8;
 constexpr bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// NUL and the controls a page may not hold; TAB, LF, FF and CR it may.
+constexpr bool isForbiddenControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') || (c >= 0x7F && c <= 0x9F);
+}
+
 // `quote` is the fourth character to escape; element text passes '&' again,
 // which adds nothing.
 constexpr bool isSpecial(char16_t c, char16_t quote)
 {
-    return (c >= 0x80) | (c == u'&') | (c == u'<') | (c == u'>') | (c == quote);
+    return (c >= 0x80) | (c == u'&') | (c == u'<') | (c == u'>') | (c == quote) | isForbiddenControl(c);
 }
 
 // A coarse test for the fast scan: `c | 2` folds '<' onto '>', `c | 4` folds
-// '"' onto '&'. It flags a plain quote in element text too, which the exact
-// test then writes as it is. With no early exit the compiler vectorises the
+// '"' onto '&'. It flags a plain quote in element text too, and every
+// control, which the exact test then writes as it is where it may stay. With no early exit the compiler vectorises the
 // loop, so runs of plain text are cleared many units at a time.
 SCAN_CLONES bool anyMaybeSpecial(const char16_t *first, const char16_t *last)
 {
     unsigned flagged = 0;
     for (; first != last; ++first) {
         const unsigned c = *first;
-        flagged |= unsigned(c >= 0x80) | unsigned((c | 2u) == u'>') | unsigned((c | 4u) == u'&');
+        flagged |= unsigned(c >= 0x7F) | unsigned(c < 0x20) | unsigned((c | 2u) == u'>') | unsigned((c | 4u) == u'&');
     }
     return flagged != 0;
 }
@@ -101,7 +107,7 @@ void appendEscaped(std::u16string &out, std::u16string_view text, MarkupContext 
                     const char32_t low = data[i + 1] - 0xDC00u;
                     end = putCharacterReference(end, 0x10000u + (high << 10) + low);
                     ++i;
-                } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+                } else if (isHighSurrogate(c) || isLowSurrogate(c) || isForbiddenControl(c)) {
                     end = putCharacterReference(end, 0xFFFD);
                 } else {
                     end = putCharacterReference(end, c);

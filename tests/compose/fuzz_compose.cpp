@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +27,15 @@ void check(bool ok, const char *what)
         fail(what);
 }
 
-// What a browser makes of a field: a lone surrogate cannot be written as a
-// reference, so it is expected back as U+FFFD.
+// The controls a page may hold as they are: TAB, LF, FF and CR.
+bool isAllowedControl(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
+
+// What a browser can be given of a field. No reference carries a lone
+// surrogate, NUL, a C1 control (read as a Windows-1252 letter) or another
+// control the page may not hold, so each is expected back as U+FFFD.
 std::u16string readable(const std::u16string &field)
 {
     std::u16string out;
@@ -37,10 +43,11 @@ std::u16string readable(const std::u16string &field)
         const char16_t c = field[i];
         const bool high = c >= 0xD800 && c <= 0xDBFF;
         const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        const bool control = (c < 0x20 && !isAllowedControl(c)) || (c >= 0x7F && c <= 0x9F);
         if (high && i + 1 < field.size() && field[i + 1] >= 0xDC00 && field[i + 1] <= 0xDFFF) {
             out += c;
             out += field[++i];
-        } else if (high || low) {
+        } else if (high || low || control) {
             out += char16_t(0xFFFD);
         } else {
             out += c;
@@ -70,6 +77,7 @@ std::u16string decode(std::u16string_view text)
         const char16_t c = text[i];
         check(c < 0x80, "non-ASCII unit in block");
         check(c != u'<' && c != u'>', "raw angle bracket in escaped text");
+        check((c >= 0x20 && c != 0x7F) || isAllowedControl(c), "raw control in escaped text");
         if (c != u'&') {
             out += c;
             ++i;
@@ -91,9 +99,10 @@ std::u16string decode(std::u16string_view text)
             char32_t cp = 0;
             for (char16_t d : ref.substr(1)) {
                 check(d >= u'0' && d <= u'9', "bad digit in reference");
-                cp = cp * 10 + (d - u'0');
+                cp = cp * 10 + static_cast<char32_t>(d - u'0');
             }
-            check(cp >= 0x80 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF), "reference out of range");
+            // Only what a browser reads back as that very code point.
+            check(cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF), "reference out of range");
             appendCodePoint(out, cp);
         }
         i = end + 1;

@@ -8,6 +8,8 @@
 namespace quorvin {
 namespace {
 
+using namespace std::string_literals;
+
 // The block is pure ASCII by design; a unit outside it fails here, so the
 // comparisons below can be made on readable narrow strings.
 std::string narrow(const std::u16string &text)
@@ -86,24 +88,36 @@ const BlockCase blockCases[] = {
      joinLines({"<HTML>", "<HEAD>", contentType, generator,
                 R"(<META name="description" content="a&#65533;b&#65533;&#65533;&#65533;">)", "</HEAD>",
                 "</HTML>"})},
-    {"OtherAsciiIsCopiedByteForByte", {u"", u"", u"", u"O'Hara\t{100%} `x` ~/=?;#\x7f"},
+    {"OtherAsciiIsCopiedByteForByte", {u"", u"", u"", u"O'Hara\t{100%} `x` ~/=?;#\f"},
      joinLines({"<HTML>", "<HEAD>", contentType, generator,
-                "<META name=\"author\" content=\"O'Hara\t{100%} `x` ~/=?;#\x7f\">", "</HEAD>", "</HTML>"})},
+                "<META name=\"author\" content=\"O'Hara\t{100%} `x` ~/=?;#\f\">", "</HEAD>", "</HTML>"})},
+    // No reference carries these: a browser reads &#128;-&#159; as Windows-1252
+    // letters and turns NUL into U+FFFD; the other controls make the page
+    // invalid. Each shows as U+FFFD instead.
+    {"ControlsBecomeReplacementCharacter", {u"", u"", u"", u"a\0b\x01\x1b\x7f\u0080\u0093\u009f\u00a0"s},
+     joinLines({"<HTML>", "<HEAD>", contentType, generator,
+                R"(<META name="author" content="a&#65533;b&#65533;&#65533;&#65533;&#65533;&#65533;&#65533;&#160;">)",
+                "</HEAD>", "</HTML>"})},
+    {"NoncharactersKeepTheirReferences", {u"\ufdd0\uffff\U0001FFFF", u"", u"", u""},
+     joinLines({"<HTML>", "<HEAD>", "<TITLE>&#64976;&#65535;&#131071;</TITLE>", contentType, generator,
+                R"(<META name="title" content="&#64976;&#65535;&#131071;">)", "</HEAD>", "</HTML>"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Composer, BlockTest, testing::ValuesIn(blockCases),
                          [](const testing::TestParamInfo<BlockCase> &paramInfo) { return paramInfo.param.name; });
 
+// Lines are rebuilt in place; a shorter second text must not leave the end of
+// the first behind it.
 TEST(Composer, SecondBuildLeavesNothingOfTheFirst)
 {
     modRating state;
-    state.StoreFieldTags({u"Boats", u"boat", u"About boats.", u"Ann Lee"});
+    state.StoreFieldTags({u"Boats & ships", u"boat", u"All about boats.", u"Ann Lee"});
     state.AssembleTagBlock();
-    state.StoreFieldTags({u"Ships", u"", u"About ships.", u""});
+    state.StoreFieldTags({u"Ships", u"", u"Ships.", u""});
     EXPECT_EQ(narrow(state.AssembleTagBlock()),
               joinLines({"<HTML>", "<HEAD>", "<TITLE>Ships</TITLE>", contentType, generator,
-                         R"(<META name="description" content="About ships.">)",
-                         R"(<META name="title" content="Ships">)", "</HEAD>", "</HTML>"}));
+                         R"(<META name="description" content="Ships.">)", R"(<META name="title" content="Ships">)",
+                         "</HEAD>", "</HTML>"}));
 }
 
 // Escaping must not cost a character anywhere in a long run of plain text, at
