@@ -1,14 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quorvin {
 
-// Appends `text` so that a browser reading it back under the block's declared
-// charset=iso-8859-1 gets exactly `text`: & < > become entities, `"` too when
-// the text sits inside a quoted attribute, and every code point above U+007F
-// becomes a decimal character reference, which keeps the block pure ASCII.
+// Escaped text reads back in a browser, under the block's declared
+// charset=iso-8859-1, as exactly what was typed: & < > become entities, `"`
+// too inside a quoted attribute, and every code point above U+007F becomes a
+// decimal character reference, which keeps the block pure ASCII.
 //
 // What no reference can carry becomes U+FFFD, so the loss shows instead of
 // turning silently into other text or breaking the block: a lone surrogate,
@@ -17,6 +18,22 @@ namespace quorvin {
 // and CR, which stay as typed).
 enum class MarkupContext { ElementText, QuotedAttribute };
 
-void appendEscaped(std::u16string &out, std::u16string_view text, MarkupContext context);
+// Writes one tag line in place over the line's old text, so that a line that
+// is built again at about the same length needs no new memory and no fill.
+// The line ends where the writer stopped once the writer goes.
+class LineWriter {
+public:
+    LineWriter(std::u16string &line, std::size_t expectedSize);
+    ~LineWriter();
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
+
+    void put(std::u16string_view text);
+    void putEscaped(std::u16string_view text, MarkupContext context);
+
+private:
+    std::u16string &m_line;
+    std::size_t m_at = 0;
+};
 
 } // namespace quorvin

@@ -5,34 +5,22 @@
 #include <initializer_list>
 
 namespace quorvin {
-namespace {
-
-constexpr std::u16string_view crlf = u"\r\n";
-
-// Room for the text plus a little escaping; a text that escapes more grows the
-// line geometrically, still in linear time.
-void reserveFor(std::u16string &line, std::u16string_view text, std::size_t fixed)
-{
-    line.reserve(fixed + text.size() + text.size() / 8);
-}
-
-} // namespace
 
 void MakeMetaTag(std::u16string &line, std::u16string_view name, std::u16string_view content)
 {
-    line.clear();
-    if (content.empty())
+    if (content.empty()) {
+        line.clear();
         return;
+    }
     constexpr std::u16string_view open = u"<META name=\"";
     constexpr std::u16string_view middle = u"\" content=\"";
-    constexpr std::u16string_view close = u"\">";
-    reserveFor(line, content, open.size() + name.size() + middle.size() + close.size() + crlf.size());
-    line += open;
-    line += name;
-    line += middle;
-    appendEscaped(line, content, MarkupContext::QuotedAttribute);
-    line += close;
-    line += crlf;
+    constexpr std::u16string_view close = u"\">\r\n";
+    LineWriter writer(line, open.size() + name.size() + middle.size() + content.size() + close.size());
+    writer.put(open);
+    writer.put(name);
+    writer.put(middle);
+    writer.putEscaped(content, MarkupContext::QuotedAttribute);
+    writer.put(close);
 }
 
 void modRating::StoreFieldTags(const TagFields &fields)
@@ -42,16 +30,16 @@ void modRating::StoreFieldTags(const TagFields &fields)
     MakeMetaTag(strAuthorMeta, u"author", fields.Author);
     MakeMetaTag(strKeyWordsMeta, u"keywords", fields.KeyWords);
 
-    strTitleElement.clear();
-    if (!fields.Title.empty()) {
-        constexpr std::u16string_view open = u"<TITLE>";
-        constexpr std::u16string_view close = u"</TITLE>";
-        reserveFor(strTitleElement, fields.Title, open.size() + close.size() + crlf.size());
-        strTitleElement += open;
-        appendEscaped(strTitleElement, fields.Title, MarkupContext::ElementText);
-        strTitleElement += close;
-        strTitleElement += crlf;
+    if (fields.Title.empty()) {
+        strTitleElement.clear();
+        return;
     }
+    constexpr std::u16string_view open = u"<TITLE>";
+    constexpr std::u16string_view close = u"</TITLE>\r\n";
+    LineWriter writer(strTitleElement, open.size() + fields.Title.size() + close.size());
+    writer.put(open);
+    writer.putEscaped(fields.Title, MarkupContext::ElementText);
+    writer.put(close);
 }
 
 std::u16string modRating::AssembleTagBlock()
