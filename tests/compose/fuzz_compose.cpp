@@ -1,6 +1,8 @@
 // Feeds arbitrary UTF-16 into the four fields and checks what no table can
 // enumerate: the block is pure ASCII, its lines stand in their order, and
-// decoding every content value and the TITLE text gives the field back.
+// decoding every content value and the TITLE text gives the field back. Each
+// escaping loop this processor can run must also write what the fastest does.
+#include "compose/escapeloops.h"
 #include "compose/modrating.h"
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -196,11 +199,32 @@ TagFields split(const std::uint8_t *data, std::size_t size)
     return fields;
 }
 
+// The lines are kept from one input to the next, as the composer keeps its
+// own, so that every loop also writes over what an earlier input left.
+void checkLoopsAgree(const TagFields &fields)
+{
+    namespace escape = quorvin::escape;
+    static const std::vector<escape::Path> paths = escape::availablePaths();
+    static std::vector<std::u16string> lines(paths.size() + 1);
+    for (const std::u16string *field : {&fields.Title, &fields.KeyWords, &fields.Description, &fields.Author}) {
+        for (quorvin::MarkupContext context :
+             {quorvin::MarkupContext::QuotedAttribute, quorvin::MarkupContext::ElementText}) {
+            const std::size_t end = escape::writeEscaped(escape::fastestLoop(), lines.back(), 0, *field, context);
+            const std::u16string_view fastest(lines.back().data(), end);
+            for (std::size_t p = 0; p < paths.size(); ++p) {
+                const std::size_t pathEnd = escape::writeEscaped(paths[p].loop, lines[p], 0, *field, context);
+                check(std::u16string_view(lines[p].data(), pathEnd) == fastest, "escaping loops disagree");
+            }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const TagFields fields = split(data, size);
+    checkLoopsAgree(fields);
     quorvin::modRating state;
     state.StoreFieldTags(fields);
     checkBlock(state.AssembleTagBlock(), fields);

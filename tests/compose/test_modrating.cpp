@@ -120,23 +120,5 @@ TEST(Composer, SecondBuildLeavesNothingOfTheFirst)
                          "</HEAD>", "</HTML>"}));
 }
 
-// Escaping must not cost a character anywhere in a long run of plain text, at
-// the edges of the composer's chunked scan included.
-TEST(Composer, LongTextKeepsEveryCharacterAroundEscapes)
-{
-    std::u16string text(1000, u'x');
-    for (std::size_t at : {0u, 63u, 64u, 127u, 500u, 999u})
-        text[at] = u'&';
-    std::string expectedContent(1000, 'x');
-    for (std::size_t at : {999u, 500u, 127u, 64u, 63u, 0u})
-        expectedContent.replace(at, 1, "&amp;");
-
-    std::u16string line = u"stale";
-    MakeMetaTag(line, u"keywords", text);
-    EXPECT_EQ(narrow(line), "<META name=\"keywords\" content=\"" + expectedContent + "\">\r\n");
-    MakeMetaTag(line, u"keywords", u"");
-    EXPECT_EQ(line, u"");
-}
-
 } // namespace
 } // namespace quorvin
