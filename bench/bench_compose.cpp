@@ -1,12 +1,22 @@
 // The composer against the floor of any composer, a plain copy of as many
 // bytes as the block it writes, measured in the same run; beside them the same
 // lines and block built without escaping.
+//
+// With --reuse_buffers the allocator keeps what is freed mapped and hands it
+// out again, so that at the largest sizes the composer and the copy are
+// measured without the page faults of fresh buffers, which otherwise make up
+// much of both.
 #include "compose/modrating.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -44,6 +54,8 @@ std::size_t blockSize(const TagFields &fields)
     return state.AssembleTagBlock().size();
 }
 
+// The composer lives as long as the program, as it does in Quorvin, so its
+// lines keep their memory from one build to the next.
 void composeBench(benchmark::State &state, std::u16string (*make)(std::size_t))
 {
     const TagFields fields = fourFields(make, static_cast<std::size_t>(state.range(0)));
@@ -108,4 +120,32 @@ BENCHMARK(BM_CopyPlain)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benc
 BENCHMARK(BM_ComposeEscapes)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyEscapes)->RangeMultiplier(10)->Range(1000, 10'000'000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    int kept = 1;
+    bool reuseBuffers = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--reuse_buffers")
+            reuseBuffers = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+#if defined(__GLIBC__)
+    // Every block from the heap, and the heap never given back.
+    if (reuseBuffers) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, -1);
+    }
+#else
+    if (reuseBuffers)
+        return 2;
+#endif
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
