@@ -106,7 +106,7 @@ inline char16_t *putLeading(char16_t *out, std::uint32_t n)
 
 // Two digits at a time from a table. Code points here are 160 or more, so
 // there are three to seven digits.
-char16_t *putReference(char16_t *out, std::uint32_t codePoint)
+inline char16_t *putReference(char16_t *out, std::uint32_t codePoint)
 {
     *out++ = u'&';
     *out++ = u'#';
@@ -180,10 +180,11 @@ inline char16_t *copyRun(const char16_t *from, std::ptrdiff_t count, char16_t *o
 // Goes through one window of a vector loop that holds units to escape. The
 // window is in the output as it was read up to the first escape; from there
 // on the plain units between escapes are copied behind them, so they cost no
-// test of their own. Reads up to eight units past the window.
-template <int window>
-inline Progress walkFlagged(const char16_t *in, const char16_t *inEnd, char16_t *out, const char16_t *outEnd,
-                            std::uint64_t flagged, const AsciiTable &table)
+// test of their own. Reads up to eight units past the window. Unless
+// `checked`, the caller has made sure the room left holds the window's worst.
+template <int window, bool checked>
+inline Progress walkWindow(const char16_t *in, const char16_t *inEnd, char16_t *out, const char16_t *outEnd,
+                           std::uint64_t flagged, const AsciiTable &table)
 {
     // The room a loop wants, kept as one bound: the output, less one unit for
     // each unit read, may grow up to it. Every unit read writes one at least,
@@ -200,6 +201,9 @@ inline Progress walkFlagged(const char16_t *in, const char16_t *inEnd, char16_t 
             std::memcpy(out, table.text[c], sizeof table.text[c]);
             out += table.size[c];
             ++at;
+        } else if (c >= 0xA0 && (c < 0xD800 || c >= 0xE000)) {
+            out = putReference(out, c);
+            ++at;
         } else {
             const Progress step = escapeNonAscii(in + at, inEnd, out);
             out = step.out;
@@ -210,7 +214,7 @@ inline Progress walkFlagged(const char16_t *in, const char16_t *inEnd, char16_t 
                 return {in + at, out};
             flagged &= ~std::uint64_t(0) << at;
         }
-        if (out - at > limit)
+        if (checked && out - at > limit)
             return {in + at, out};
         if (flagged == 0)
             return {in + window, copyRun(in + at, window - at, out)};
@@ -218,6 +222,18 @@ inline Progress walkFlagged(const char16_t *in, const char16_t *inEnd, char16_t 
         out = copyRun(in + at, next - at, out);
         at = next;
     }
+}
+
+// No unit read takes more than seven units of room beyond its own ("&#65533;"
+// for one unit; "&#1114111;" for two takes four each), so where the room left
+// holds that for a whole window the walk need not look at the room at all.
+template <int window>
+inline Progress walkFlagged(const char16_t *in, const char16_t *inEnd, char16_t *out, const char16_t *outEnd,
+                            std::uint64_t flagged, const AsciiTable &table)
+{
+    if ((outEnd - out) - (inEnd - in) >= room + 7 * (window + 1))
+        return walkWindow<window, false>(in, inEnd, out, outEnd, flagged, table);
+    return walkWindow<window, true>(in, inEnd, out, outEnd, flagged, table);
 }
 
 // The vector loops store each run of units straight into the line while they
