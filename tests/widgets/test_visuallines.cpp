@@ -1,0 +1,156 @@
+#include "widgets/textbuffer.h"
+#include "widgets/visuallines.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTextLayout>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace quorvin {
+namespace {
+
+constexpr qreal wrapWidth = 257;
+
+// Where Qt's own layout, given the whole paragraph at once, starts its
+// lines: what the box must show, however it gets there.
+std::vector<int> qtLineStarts(const QString &text, QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setWrapMode(mode);
+    layout.setTextOption(option);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrapWidth);
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    return starts;
+}
+
+std::vector<int> lineStarts(VisualLines &lines, const TextBuffer &buffer, int paragraph)
+{
+    std::vector<int> starts;
+    const int first = lines.lineOf(buffer.paragraphStart(paragraph));
+    const int last = lines.lineOf(buffer.paragraphEnd(paragraph));
+    for (int i = first; i <= last; ++i)
+        starts.push_back(lines.line(i).start - buffer.paragraphStart(paragraph));
+    return starts;
+}
+
+QString words(int length, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const QStringList vocabulary = {"a", "boat", "harbour,", "north", "lighthouse", "to", "sail", "é", "summer-time"};
+    QString text;
+    while (text.size() < length)
+        text += vocabulary.at(static_cast<int>(random() % static_cast<unsigned>(vocabulary.size()))) + u' ';
+    text.truncate(length);
+    return text;
+}
+
+class VisualLinesTest : public ::testing::Test {
+protected:
+    VisualLines &wrapped(const QString &text)
+    {
+        buffer.setText(text);
+        lines = std::make_unique<VisualLines>(buffer);
+        lines->setFormat(QApplication::font(), wrapWidth);
+        return *lines;
+    }
+
+    TextBuffer buffer{LineRule::Lines};
+    std::unique_ptr<VisualLines> lines;
+};
+
+// Broken a piece at a time, the lines are Qt's own: ordinary words wrap at
+// word boundaries, a word too long for a line is broken anywhere, and what
+// follows it wraps at word boundaries again.
+TEST_F(VisualLinesTest, LinesAreThoseOfQtsLayoutOfTheWholeParagraph)
+{
+    const QString ordinary = words(20'000, 1);
+    EXPECT_EQ(lineStarts(wrapped(ordinary), buffer, 0), qtLineStarts(ordinary));
+
+    const QString giant = words(300, 2) + QString(9000, QLatin1Char('k')) + u' ' + words(3000, 3);
+    EXPECT_EQ(lineStarts(wrapped(giant), buffer, 0), qtLineStarts(giant));
+}
+
+TEST_F(VisualLinesTest, AGiantWordIsBrokenAnywhereAndNothingIsCut)
+{
+    const QString word(1'000'000, QLatin1Char('k'));
+    VisualLines &found = wrapped(word);
+
+    const int count = found.lineOf(buffer.length()) + 1;
+    const std::vector<int> reference = qtLineStarts(word.left(20'000), QTextOption::WrapAnywhere);
+    const int perLine = reference[1];
+    EXPECT_EQ(count, (1'000'000 + perLine - 1) / perLine);
+    int expectedStart = 0;
+    for (int i = 0; i < count; ++i) {
+        const VisualLines::Line line = found.line(i);
+        ASSERT_EQ(line.start, expectedStart) << "line " << i;
+        ASSERT_GT(line.end, line.start);
+        expectedStart = line.end;
+    }
+    EXPECT_EQ(expectedStart, 1'000'000);
+}
+
+// Edits lay out again only from the line they touch, taking up the old
+// breaks once they meet them: the result is always what laying the whole
+// text out afresh gives.
+TEST_F(VisualLinesTest, EditsGiveTheSameLinesAsAFreshLayout)
+{
+    VisualLines &edited = wrapped(words(6000, 4) + QString(3000, QLatin1Char('x')) + words(6000, 5));
+    edited.lineOf(buffer.length());
+    std::mt19937 random(7);
+    const QStringList pieces = {"", "w", "word ", "            ", QString(700, QLatin1Char('y')), "\n", "two\nlines "};
+    for (int i = 0; i < 150; ++i) {
+        const int from = static_cast<int>(random() % static_cast<unsigned>(buffer.length() + 1));
+        const int to = qMin(buffer.length(), from + static_cast<int>(random() % 40));
+        edited.update(buffer.replace(from, to, pieces.at(static_cast<int>(random() % static_cast<unsigned>(pieces.size())))));
+        if (i % 3 == 0)
+            edited.layOutSome(2);
+
+        TextBuffer same(LineRule::Lines);
+        same.setText(buffer.text());
+        VisualLines fresh(same);
+        fresh.setFormat(QApplication::font(), wrapWidth);
+        const int paragraph = buffer.paragraphAt(from);
+        ASSERT_EQ(lineStarts(edited, buffer, paragraph), lineStarts(fresh, same, paragraph)) << "after edit " << i;
+        if (i % 10 == 9) {
+            while (edited.layOutSome(1000) || fresh.layOutSome(1000)) {
+            }
+            ASSERT_EQ(edited.count(), fresh.count()) << "after edit " << i;
+        }
+    }
+}
+
+TEST_F(VisualLinesTest, UnwrappedPositionsAgreeWithQtsLayoutOfTheWholeLine)
+{
+    const QString line = words(12'000, 6);
+    buffer.setText(line);
+    VisualLines unwrapped(buffer);
+    unwrapped.setFormat(QApplication::font(), 0);
+    const auto whole = oneLineLayout(line, QApplication::font());
+    const QTextLine reference = whole->lineAt(0);
+
+    for (const int position : {0, 1, 1023, 1024, 5000, 11'999, 12'000}) {
+        // Chunks are measured apart, so a kerning pair across their seam
+        // may move what follows by a fraction of a pixel.
+        EXPECT_NEAR(unwrapped.xOf(position), reference.cursorToX(position), 2.0) << "at " << position;
+    }
+    EXPECT_NEAR(unwrapped.widest(), reference.naturalTextWidth(), 2.0);
+
+    const qreal x = reference.cursorToX(8000);
+    const VisualLines::Run run = unwrapped.runCovering(0, x, x + 400);
+    EXPECT_LE(run.from, 8000);
+    EXPECT_GE(run.to, reference.xToCursor(x + 400));
+    EXPECT_NEAR(run.x, reference.cursorToX(run.from), 2.0);
+}
+
+} // namespace
+} // namespace quorvin

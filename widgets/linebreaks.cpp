@@ -1,0 +1,82 @@
+#include "widgets/linebreaks.h"
+
+#include <algorithm>
+
+namespace quorvin {
+
+bool isLineBreak(char16_t unit)
+{
+    switch (unit) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case u'\u0085':
+    case u'\u2028':
+    case u'\u2029':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString applyLineRule(QString text, LineRule rule)
+{
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = begin + text.size();
+    const char16_t *first = std::find_if(begin, end, [rule](char16_t unit) {
+        // LF already is what a multi-line box keeps.
+        return isLineBreak(unit) && !(rule == LineRule::Lines && unit == u'\n');
+    });
+    if (first == end)
+        return text;
+
+    const char16_t replacement = rule == LineRule::OneLine ? u' ' : u'\n';
+    QString result;
+    result.resize(text.size());
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    out = std::copy(begin, first, out);
+    for (const char16_t *in = first; in != end; ++in) {
+        if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
+            ++in;
+        *out++ = isLineBreak(*in) ? replacement : *in;
+    }
+    result.truncate(static_cast<qsizetype>(out - reinterpret_cast<char16_t *>(result.data())));
+    return result;
+}
+
+std::u16string withCrLf(const QString &text)
+{
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = begin + text.size();
+    const auto breaks = static_cast<std::size_t>(std::count(begin, end, u'\n'));
+    std::u16string result;
+    result.reserve(static_cast<std::size_t>(text.size()) + breaks);
+    for (const char16_t *run = begin; run != end;) {
+        const char16_t *lineEnd = std::find(run, end, u'\n');
+        result.append(run, lineEnd);
+        if (lineEnd == end)
+            break;
+        result += u"\r\n";
+        run = lineEnd + 1;
+    }
+    return result;
+}
+
+QString fromCrLf(std::u16string_view text)
+{
+    QString result;
+    result.resize(static_cast<qsizetype>(text.size()));
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    const char16_t *const start = out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i];
+        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            unit = text[++i];
+        *out++ = isLineBreak(unit) ? u'\n' : unit;
+    }
+    result.truncate(static_cast<qsizetype>(out - start));
+    return result;
+}
+
+} // namespace quorvin

@@ -1,0 +1,151 @@
+#include "widgets/textbuffer.h"
+
+#include <algorithm>
+
+namespace quorvin {
+
+TextBuffer::TextBuffer(LineRule rule) : m_rule(rule) {}
+
+int TextBuffer::paragraphEnd(int paragraph) const
+{
+    const auto next = static_cast<std::size_t>(paragraph) + 1;
+    return next < m_starts.size() ? m_starts[next] - 1 : length();
+}
+
+int TextBuffer::paragraphAt(int position) const
+{
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    return static_cast<int>(after - m_starts.begin()) - 1;
+}
+
+int TextBuffer::clamp(int position) const
+{
+    return qBound(0, position, length());
+}
+
+void TextBuffer::setSelection(int anchor, int cursor)
+{
+    m_anchor = clamp(anchor);
+    m_cursor = clamp(cursor);
+    m_mergeable = false;
+}
+
+TextChange TextBuffer::apply(int from, int to, const QString &text)
+{
+    TextChange change;
+    change.position = from;
+    change.removed = to - from;
+    change.added = static_cast<int>(text.size());
+    change.paragraph = paragraphAt(from);
+
+    // A paste into an empty box keeps the pasted string itself: the undo
+    // step and the box then share one copy of a long text.
+    if (m_text.isEmpty())
+        m_text = text;
+    else
+        m_text.replace(from, to - from, text);
+
+    const auto first = std::upper_bound(m_starts.begin(), m_starts.end(), from);
+    const auto last = std::upper_bound(first, m_starts.end(), to);
+    change.removedBreaks = static_cast<int>(last - first);
+    const int delta = change.added - change.removed;
+    for (auto it = last; it != m_starts.end(); ++it)
+        *it += delta;
+    std::vector<int> added;
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        added.push_back(from + static_cast<int>(i) + 1);
+    change.addedBreaks = static_cast<int>(added.size());
+    const auto at = m_starts.erase(first, last);
+    m_starts.insert(at, added.begin(), added.end());
+    return change;
+}
+
+bool TextBuffer::merge(int from, int to, const QString &text, const QString &removed, EditKind kind)
+{
+    if (!m_mergeable || m_done == 0 || m_done != m_history.size() || kind == EditKind::Other)
+        return false;
+    Edit &last = m_history.back();
+    if (last.kind != kind)
+        return false;
+    switch (kind) {
+    case EditKind::Typing:
+        if (from != to || from != last.position + last.added.size())
+            return false;
+        last.added += text;
+        return true;
+    case EditKind::EraseBackward:
+        if (!text.isEmpty() || !last.added.isEmpty() || to != last.position)
+            return false;
+        last.removed.prepend(removed);
+        last.position = from;
+        return true;
+    case EditKind::EraseForward:
+        if (!text.isEmpty() || !last.added.isEmpty() || from != last.position)
+            return false;
+        last.removed += removed;
+        return true;
+    case EditKind::Other:
+        break;
+    }
+    return false;
+}
+
+TextChange TextBuffer::replace(int from, int to, QString text, EditKind kind)
+{
+    from = clamp(from);
+    to = clamp(to);
+    if (from > to)
+        std::swap(from, to);
+    text = applyLineRule(std::move(text), m_rule);
+    const QString removed = m_text.mid(from, to - from);
+    if (!merge(from, to, text, removed, kind)) {
+        m_history.resize(m_done);
+        m_history.push_back({from, removed, text, m_anchor, m_cursor, kind});
+        m_done = m_history.size();
+    }
+    const TextChange change = apply(from, to, text);
+    m_cursor = m_anchor = from + change.added;
+    m_mergeable = kind != EditKind::Other;
+    return change;
+}
+
+TextChange TextBuffer::setText(QString text)
+{
+    text = applyLineRule(std::move(text), m_rule);
+    m_history.clear();
+    m_done = 0;
+    m_mergeable = false;
+    const int removed = length();
+    m_text.clear();
+    m_starts.assign(1, 0);
+    TextChange change = apply(0, 0, text);
+    change.everything = true;
+    change.removed = removed;
+    m_cursor = m_anchor = 0;
+    return change;
+}
+
+std::optional<TextChange> TextBuffer::undo()
+{
+    if (!canUndo())
+        return std::nullopt;
+    const Edit &edit = m_history[--m_done];
+    const TextChange change = apply(edit.position, edit.position + static_cast<int>(edit.added.size()), edit.removed);
+    m_anchor = edit.anchorBefore;
+    m_cursor = edit.cursorBefore;
+    m_mergeable = false;
+    return change;
+}
+
+std::optional<TextChange> TextBuffer::redo()
+{
+    if (!canRedo())
+        return std::nullopt;
+    const Edit &edit = m_history[m_done++];
+    const TextChange change = apply(edit.position, edit.position + static_cast<int>(edit.removed.size()), edit.added);
+    m_cursor = m_anchor = edit.position + static_cast<int>(edit.added.size());
+    m_mergeable = false;
+    return change;
+}
+
+} // namespace quorvin

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "widgets/linebreaks.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quorvin {
+
+// One replacement in a text: the characters [position, position + removed)
+// gave way to `added` characters, and with them `removedBreaks` line breaks
+// went and `addedBreaks` came. `paragraph` held `position` before and after.
+// `everything` says the whole text was replaced, paragraphs and all.
+struct TextChange {
+    bool everything = false;
+    int position = 0;
+    int removed = 0;
+    int added = 0;
+    int paragraph = 0;
+    int removedBreaks = 0;
+    int addedBreaks = 0;
+};
+
+// How an edit came about, so runs of typing or erasing undo as one step.
+enum class EditKind { Typing, EraseBackward, EraseForward, Other };
+
+// The text of a box, its paragraphs, the cursor and the selection, and what
+// can be undone: the box's model, free of any layout.
+class TextBuffer {
+public:
+    explicit TextBuffer(LineRule rule);
+
+    LineRule rule() const { return m_rule; }
+    const QString &text() const { return m_text; }
+    int length() const { return static_cast<int>(m_text.size()); }
+
+    // Paragraphs are parted by LF; a single-line text has one.
+    int paragraphCount() const { return static_cast<int>(m_starts.size()); }
+    int paragraphStart(int paragraph) const { return m_starts[static_cast<std::size_t>(paragraph)]; }
+    int paragraphEnd(int paragraph) const;
+    int paragraphAt(int position) const;
+
+    int cursor() const { return m_cursor; }
+    int anchor() const { return m_anchor; }
+    int selectionStart() const { return qMin(m_cursor, m_anchor); }
+    int selectionEnd() const { return qMax(m_cursor, m_anchor); }
+    bool hasSelection() const { return m_cursor != m_anchor; }
+    void setSelection(int anchor, int cursor);
+
+    // Replaces [from, to) as the user does: the text is given the box's line
+    // rule, the cursor ends after it, and the edit can be undone.
+    TextChange replace(int from, int to, QString text, EditKind kind = EditKind::Other);
+
+    // Replaces everything, as a program does: nothing to undo afterwards.
+    TextChange setText(QString text);
+
+    bool canUndo() const { return m_done > 0; }
+    bool canRedo() const { return m_done < m_history.size(); }
+    std::optional<TextChange> undo();
+    std::optional<TextChange> redo();
+
+private:
+    struct Edit {
+        int position;
+        QString removed;
+        QString added;
+        int anchorBefore;
+        int cursorBefore;
+        EditKind kind;
+    };
+
+    TextChange apply(int from, int to, const QString &text);
+    bool merge(int from, int to, const QString &text, const QString &removed, EditKind kind);
+    int clamp(int position) const;
+
+    LineRule m_rule;
+    QString m_text;
+    std::vector<int> m_starts{0};
+    int m_cursor = 0;
+    int m_anchor = 0;
+    std::vector<Edit> m_history;
+    std::size_t m_done = 0;
+    // Typing merges into the last edit only while nothing happened between.
+    bool m_mergeable = false;
+};
+
+} // namespace quorvin

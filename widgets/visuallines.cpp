@@ -1,0 +1,677 @@
+#include "widgets/visuallines.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace quorvin {
+namespace {
+
+// A wrapped paragraph is broken into lines this many characters at a time:
+// enough for dozens of lines, little enough to shape in well under a
+// millisecond.
+constexpr int wrapPieceLength = 4096;
+
+// An unwrapped paragraph longer than this is measured in chunks of about
+// this length, and drawn a chunk or two at a time.
+constexpr int chunkLength = 1024;
+
+// An index never splits a character made of two UTF-16 units.
+int pastSurrogate(QStringView text, int offset)
+{
+    if (offset > 0 && offset < text.size() && text[offset - 1].isHighSurrogate() && text[offset].isLowSurrogate())
+        ++offset;
+    return offset;
+}
+
+// The first place at or after `offset` where a character on the screen
+// begins, so a chunk never parts a letter from its accents.
+int graphemeStartFrom(QStringView text, int offset)
+{
+    if (offset <= 0 || offset >= text.size())
+        return offset;
+    const int from = qMax(0, offset - 16);
+    const int to = qMin(static_cast<int>(text.size()), offset + 240);
+    const QString window = text.mid(from, to - from).toString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(offset - from);
+    if (finder.isAtBoundary())
+        return offset;
+    const qsizetype next = finder.toNextBoundary();
+    // A cluster longer than the window is cut where the window ends, as the
+    // end of the text would cut it.
+    return next < 0 ? pastSurrogate(text, to) : from + static_cast<int>(next);
+}
+
+qreal naturalWidth(QStringView text, const QFont &font)
+{
+    QTextLayout layout(text.toString(), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
+
+} // namespace
+
+std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font, Qt::LayoutDirection direction)
+{
+    auto layout = std::make_unique<QTextLayout>(text.toString(), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    layout->createLine();
+    layout->endLayout();
+    return layout;
+}
+
+// What is known of one paragraph beyond its line count: only kept for a
+// wrapped paragraph of more than one line, or partly broken, and for a long
+// unwrapped one.
+struct VisualLines::Paragraph {
+    // Wrapped: the starts of the lines known, relative to the paragraph. The
+    // line that starts at `next` is not known yet, unless `complete`.
+    std::vector<int> starts;
+    int next = 0;
+    bool complete = false;
+    // After an edit, the old line starts beyond it, moved to their new
+    // offsets: once breaking meets one of them again, the rest is as before.
+    std::vector<int> resync;
+    int resyncAfter = 0;
+    int resyncNext = 0;
+    bool resyncComplete = false;
+
+    // Unwrapped and long: where its chunks start, and their widths (below
+    // zero until measured).
+    std::vector<int> chunkStarts;
+    std::vector<qreal> chunkWidths;
+};
+
+// The number of lines of each paragraph, with sums over them in a Fenwick
+// tree: finding the paragraph of a line and the first line of a paragraph
+// take a logarithmic number of steps, however many paragraphs there are.
+class VisualLines::LineCounts {
+public:
+    void assign(std::vector<int> counts)
+    {
+        m_counts = std::move(counts);
+        const std::size_t n = m_counts.size();
+        m_tree.assign(n + 1, 0);
+        m_total = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            m_tree[i] += m_counts[i - 1];
+            m_total += m_counts[i - 1];
+            const std::size_t parent = i + (i & (~i + 1));
+            if (parent <= n)
+                m_tree[parent] += m_tree[i];
+        }
+    }
+
+    std::vector<int> &counts() { return m_counts; }
+    int count(int index) const { return m_counts[static_cast<std::size_t>(index)]; }
+    int total() const { return m_total; }
+
+    void set(int index, int value)
+    {
+        const int delta = value - m_counts[static_cast<std::size_t>(index)];
+        if (delta == 0)
+            return;
+        m_counts[static_cast<std::size_t>(index)] = value;
+        m_total += delta;
+        for (std::size_t i = static_cast<std::size_t>(index) + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+
+    // Lines before paragraph `index`.
+    int before(int index) const
+    {
+        int sum = 0;
+        for (std::size_t i = static_cast<std::size_t>(index); i > 0; i -= i & (~i + 1))
+            sum += m_tree[i];
+        return sum;
+    }
+
+    // The paragraph that holds line `line`, and how many lines precede it.
+    int find(int line, int *preceding) const
+    {
+        std::size_t position = 0;
+        int rest = line;
+        std::size_t step = 1;
+        while (step * 2 < m_tree.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (position + step < m_tree.size() && m_tree[position + step] <= rest) {
+                position += step;
+                rest -= m_tree[position];
+            }
+        }
+        *preceding = line - rest;
+        return static_cast<int>(position);
+    }
+
+private:
+    std::vector<int> m_counts;
+    std::vector<int> m_tree;
+    int m_total = 0;
+};
+
+VisualLines::VisualLines(const TextBuffer &buffer) : m_buffer(buffer), m_counts(std::make_unique<LineCounts>())
+{
+    update(TextChange{true});
+}
+
+VisualLines::~VisualLines() = default;
+
+void VisualLines::setFormat(const QFont &font, qreal wrapWidth)
+{
+    m_font = font;
+    m_wrapWidth = qMax<qreal>(0, wrapWidth);
+    m_averageWidth = qMax<qreal>(1, QFontMetricsF(font).averageCharWidth());
+    update(TextChange{true});
+}
+
+QStringView VisualLines::text(int index) const
+{
+    const int start = m_buffer.paragraphStart(index);
+    return QStringView(m_buffer.text()).mid(start, m_buffer.paragraphEnd(index) - start);
+}
+
+int VisualLines::estimateLines(int characters) const
+{
+    if (!wraps())
+        return 1;
+    return qMax(1, static_cast<int>(std::ceil(characters * m_averageWidth / m_wrapWidth)));
+}
+
+qreal VisualLines::estimateWidth(int characters) const
+{
+    return characters * m_averageWidth;
+}
+
+VisualLines::Paragraph &VisualLines::paragraph(int index)
+{
+    auto &slot = m_paragraphs[static_cast<std::size_t>(index)];
+    if (!slot)
+        slot = std::make_unique<Paragraph>();
+    return *slot;
+}
+
+// Wrapped: what is known of a paragraph's lines. A paragraph without a
+// record has one line once `m_known` says so, and is estimated before.
+int VisualLines::lineCount(int index) const
+{
+    if (!wraps())
+        return 1;
+    const Paragraph *p = m_paragraphs[static_cast<std::size_t>(index)].get();
+    const int length = static_cast<int>(text(index).size());
+    if (!p)
+        return m_known[static_cast<std::size_t>(index)] ? 1 : estimateLines(length);
+    const int known = static_cast<int>(p->starts.size());
+    return p->complete ? known : known + estimateLines(length - p->next);
+}
+
+void VisualLines::recount(int index)
+{
+    m_counts->set(index, lineCount(index));
+}
+
+void VisualLines::update(const TextChange &change)
+{
+    m_widestKnown = false;
+    const int paragraphs = m_buffer.paragraphCount();
+    if (change.everything) {
+        m_paragraphs.clear();
+        m_paragraphs.resize(static_cast<std::size_t>(paragraphs));
+        m_known.assign(static_cast<std::size_t>(paragraphs), false);
+        m_widths.assign(static_cast<std::size_t>(paragraphs), -1);
+        std::vector<int> counts(static_cast<std::size_t>(paragraphs));
+        for (int i = 0; i < paragraphs; ++i)
+            counts[static_cast<std::size_t>(i)] = lineCount(i);
+        m_counts->assign(std::move(counts));
+        m_idleFrom = 0;
+        return;
+    }
+
+    const int first = change.paragraph;
+    m_idleFrom = qMin(m_idleFrom, first);
+    if (change.removedBreaks == 0 && change.addedBreaks == 0) {
+        if (m_paragraphs[static_cast<std::size_t>(first)])
+            wraps() ? editWrapped(first, change) : editUnwrapped(first, change);
+        m_known[static_cast<std::size_t>(first)] = false;
+        m_widths[static_cast<std::size_t>(first)] = -1;
+        recount(first);
+        return;
+    }
+
+    // Paragraphs first .. first + removedBreaks became first .. first +
+    // addedBreaks: all of them are laid out afresh when needed.
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto removed = static_cast<std::ptrdiff_t>(change.removedBreaks);
+    const auto added = static_cast<std::size_t>(change.addedBreaks);
+    m_paragraphs.erase(m_paragraphs.begin() + at + 1, m_paragraphs.begin() + at + 1 + removed);
+    std::vector<std::unique_ptr<Paragraph>> fresh(added);
+    m_paragraphs.insert(m_paragraphs.begin() + at + 1, std::make_move_iterator(fresh.begin()),
+                        std::make_move_iterator(fresh.end()));
+    m_paragraphs[static_cast<std::size_t>(first)].reset();
+    m_known.erase(m_known.begin() + at + 1, m_known.begin() + at + 1 + removed);
+    m_known.insert(m_known.begin() + at + 1, added, false);
+    m_known[static_cast<std::size_t>(first)] = false;
+    m_widths.erase(m_widths.begin() + at + 1, m_widths.begin() + at + 1 + removed);
+    m_widths.insert(m_widths.begin() + at + 1, added, -1);
+    m_widths[static_cast<std::size_t>(first)] = -1;
+
+    std::vector<int> counts = std::move(m_counts->counts());
+    counts.erase(counts.begin() + at + 1, counts.begin() + at + 1 + removed);
+    counts.insert(counts.begin() + at + 1, added, 0);
+    for (int i = first; i <= first + change.addedBreaks; ++i)
+        counts[static_cast<std::size_t>(i)] = lineCount(i);
+    m_counts->assign(std::move(counts));
+}
+
+int VisualLines::count() const
+{
+    return m_counts->total();
+}
+
+int VisualLines::firstLineOf(int paragraph) const
+{
+    return m_counts->before(paragraph);
+}
+
+void VisualLines::locate(int index, int *paragraph, int *lineInParagraph) const
+{
+    int preceding = 0;
+    const int found = qMin(m_counts->find(qMax(0, index), &preceding), m_buffer.paragraphCount() - 1);
+    *paragraph = found;
+    *lineInParagraph = qMin(qMax(0, index) - m_counts->before(found), m_counts->count(found) - 1);
+}
+
+VisualLines::Line VisualLines::line(int index)
+{
+    for (;;) {
+        index = qBound(0, index, count() - 1);
+        int paragraphIndex = 0;
+        int inParagraph = 0;
+        locate(index, &paragraphIndex, &inParagraph);
+        const int start = m_buffer.paragraphStart(paragraphIndex);
+        const int end = m_buffer.paragraphEnd(paragraphIndex);
+        if (!wraps())
+            return {paragraphIndex, start, end};
+        const int estimated = count();
+        wrapUntil(paragraphIndex, -1, inParagraph);
+        // Breaking replaced an estimate: the line may now be elsewhere.
+        if (count() != estimated)
+            continue;
+        const Paragraph *p = m_paragraphs[static_cast<std::size_t>(paragraphIndex)].get();
+        if (!p)
+            return {paragraphIndex, start, end};
+        const auto i = static_cast<std::size_t>(inParagraph);
+        const int from = start + p->starts[i];
+        const int to = i + 1 < p->starts.size() ? start + p->starts[i + 1] : (p->complete ? end : start + p->next);
+        return {paragraphIndex, from, to};
+    }
+}
+
+int VisualLines::lineOf(int position)
+{
+    const int paragraphIndex = m_buffer.paragraphAt(position);
+    if (!wraps())
+        return paragraphIndex;
+    const int offset = position - m_buffer.paragraphStart(paragraphIndex);
+    wrapUntil(paragraphIndex, offset, -1);
+    const Paragraph *p = m_paragraphs[static_cast<std::size_t>(paragraphIndex)].get();
+    int inParagraph = 0;
+    if (p)
+        inParagraph = static_cast<int>(std::upper_bound(p->starts.begin(), p->starts.end(), offset) - p->starts.begin()) - 1;
+    return firstLineOf(paragraphIndex) + qMax(0, inParagraph);
+}
+
+// Breaks paragraph `index` into lines until the line that holds `offset`,
+// or the line numbered `lines`, is known.
+void VisualLines::wrapUntil(int index, int offset, int lines)
+{
+    if (!wraps() || m_known[static_cast<std::size_t>(index)])
+        return;
+    Paragraph *p = &paragraph(index);
+    while (!p->complete && ((offset >= 0 && offset >= p->next) || (lines >= 0 && static_cast<int>(p->starts.size()) <= lines)))
+        wrapPiece(index);
+    // One line is the common case: it needs no record.
+    if (p->complete && p->starts.size() == 1) {
+        m_paragraphs[static_cast<std::size_t>(index)].reset();
+        m_known[static_cast<std::size_t>(index)] = true;
+    }
+    recount(index);
+}
+
+void VisualLines::wrapPiece(int index)
+{
+    Paragraph &p = paragraph(index);
+    const QStringView whole = text(index);
+    const int length = static_cast<int>(whole.size());
+    if (length == 0) {
+        p.starts.assign(1, 0);
+        p.next = 0;
+        p.complete = true;
+        return;
+    }
+
+    // An unbroken run longer than this cannot fit on a line; such a line is
+    // broken anywhere at once, as Qt would after trying the whole run.
+    const int giant = qMax(64, static_cast<int>(std::ceil(m_wrapWidth)));
+    const int from = p.next;
+    int pieceLength = wrapPieceLength;
+    std::vector<int> found;
+    int to = from;
+    for (;;) {
+        to = pastSurrogate(whole, qMin(length, from + pieceLength));
+        const QString piece = whole.mid(from, to - from).toString();
+
+        std::vector<int> opportunities;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, piece);
+        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+            opportunities.push_back(static_cast<int>(at));
+
+        QTextLayout layout(piece, m_font);
+        QTextOption option;
+        layout.setTextOption(option);
+        found.clear();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            const int start = line.textStart();
+            const auto next = std::upper_bound(opportunities.begin(), opportunities.end(), start);
+            const int run = (next == opportunities.end() ? static_cast<int>(piece.size()) : *next) - start;
+            option.setWrapMode(run > giant ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            line.setLineWidth(m_wrapWidth);
+            found.push_back(from + start);
+        }
+        layout.endLayout();
+        // The piece's end may have cut its last line short: that line is
+        // broken again with what follows it, unless the piece held no other.
+        if (to == length || found.size() >= 2)
+            break;
+        pieceLength *= 2;
+    }
+
+    int frontier = length;
+    bool complete = to == length;
+    if (!complete) {
+        frontier = found.back();
+        found.pop_back();
+    }
+    for (const int start : found) {
+        p.starts.push_back(start);
+        if (!p.resync.empty() && start > p.resyncAfter
+            && std::binary_search(p.resync.begin(), p.resync.end(), start)) {
+            // The same line start as before the edit: the rest is as before.
+            const auto rest = std::upper_bound(p.resync.begin(), p.resync.end(), start);
+            p.starts.insert(p.starts.end(), rest, p.resync.end());
+            p.next = p.resyncNext;
+            p.complete = p.resyncComplete;
+            p.resync.clear();
+            return;
+        }
+    }
+    p.next = frontier;
+    p.complete = complete;
+    if (!p.resync.empty() && !complete && frontier > p.resyncAfter
+        && std::binary_search(p.resync.begin(), p.resync.end(), frontier)) {
+        const auto rest = std::lower_bound(p.resync.begin(), p.resync.end(), frontier);
+        p.starts.insert(p.starts.end(), rest, p.resync.end());
+        p.next = p.resyncNext;
+        p.complete = p.resyncComplete;
+        p.resync.clear();
+        return;
+    }
+    if (complete || (!p.resync.empty() && frontier > qMax(p.resync.back(), p.resyncNext)))
+        p.resync.clear();
+}
+
+void VisualLines::editWrapped(int index, const TextChange &change)
+{
+    Paragraph &p = paragraph(index);
+    const int offset = change.position - m_buffer.paragraphStart(index);
+    const int delta = change.added - change.removed;
+    if (!p.complete && offset >= p.next) {
+        p.resync.clear();
+        return;
+    }
+    // A word typed at a line's start may fit on the line before it, so
+    // breaking starts again one line earlier.
+    const auto holding = std::upper_bound(p.starts.begin(), p.starts.end(), offset) - p.starts.begin() - 1;
+    const auto keep = static_cast<std::size_t>(qMax<std::ptrdiff_t>(0, holding - 1));
+    std::vector<int> old;
+    for (std::size_t i = keep + 1; i < p.starts.size(); ++i)
+        if (p.starts[i] > offset + change.removed)
+            old.push_back(p.starts[i] + delta);
+    p.resyncNext = p.complete ? static_cast<int>(text(index).size()) : p.next + delta;
+    p.resyncComplete = p.complete;
+    p.resync = std::move(old);
+    p.resyncAfter = offset + change.added;
+    p.next = keep < p.starts.size() ? p.starts[keep] : 0;
+    p.starts.resize(keep);
+    p.complete = false;
+}
+
+// Unwrapped: cuts a long paragraph into chunks, none measured yet.
+void VisualLines::chunk(int index)
+{
+    Paragraph &p = paragraph(index);
+    const QStringView whole = text(index);
+    p.chunkStarts.clear();
+    for (int at = 0; at < whole.size();) {
+        p.chunkStarts.push_back(at);
+        const int next = graphemeStartFrom(whole, qMin(static_cast<int>(whole.size()), at + chunkLength));
+        at = next > at ? next : static_cast<int>(whole.size());
+    }
+    p.chunkWidths.assign(p.chunkStarts.size(), -1);
+}
+
+qreal VisualLines::chunkX(const Paragraph &p, int chunkIndex) const
+{
+    qreal x = 0;
+    for (int i = 0; i < chunkIndex; ++i)
+        x += p.chunkWidths[static_cast<std::size_t>(i)];
+    return x;
+}
+
+qreal VisualLines::measure(Paragraph &p, QStringView whole, int chunkIndex)
+{
+    qreal &width = p.chunkWidths[static_cast<std::size_t>(chunkIndex)];
+    if (width < 0) {
+        const int from = p.chunkStarts[static_cast<std::size_t>(chunkIndex)];
+        const auto next = static_cast<std::size_t>(chunkIndex) + 1;
+        const int to = next < p.chunkStarts.size() ? p.chunkStarts[next] : static_cast<int>(whole.size());
+        width = naturalWidth(whole.mid(from, to - from), m_font);
+        m_widestKnown = false;
+    }
+    return width;
+}
+
+// Measures the chunks of paragraph `index` up to and with `chunkIndex`.
+void VisualLines::measureUntil(int index, int chunkIndex)
+{
+    Paragraph &p = *m_paragraphs[static_cast<std::size_t>(index)];
+    const QStringView whole = text(index);
+    const int last = qMin(chunkIndex, static_cast<int>(p.chunkStarts.size()) - 1);
+    for (int i = 0; i <= last; ++i)
+        measure(p, whole, i);
+}
+
+void VisualLines::editUnwrapped(int index, const TextChange &change)
+{
+    Paragraph &p = paragraph(index);
+    const int length = static_cast<int>(text(index).size());
+    if (p.chunkStarts.empty() || length <= chunkLength) {
+        m_paragraphs[static_cast<std::size_t>(index)].reset();
+        return;
+    }
+    const int offset = change.position - m_buffer.paragraphStart(index);
+    const int delta = change.added - change.removed;
+    auto &starts = p.chunkStarts;
+    auto &widths = p.chunkWidths;
+    // The chunks the edit touched become one, measured again; those after
+    // it keep their widths and move.
+    const auto first = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
+    auto last = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset + change.removed) - starts.begin() - 1);
+    last = qMax(first, last);
+    starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(first) + 1, starts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    widths.erase(widths.begin() + static_cast<std::ptrdiff_t>(first) + 1, widths.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    widths[first] = -1;
+    for (std::size_t i = first + 1; i < starts.size(); ++i)
+        starts[i] += delta;
+    // An edited chunk that grew long is cut again.
+    const QStringView whole = text(index);
+    const int end = first + 1 < starts.size() ? starts[first + 1] : length;
+    std::vector<int> cuts;
+    for (int at = starts[first];;) {
+        const int next = graphemeStartFrom(whole, at + chunkLength);
+        if (end - at <= 2 * chunkLength || next <= at || next >= end)
+            break;
+        cuts.push_back(next);
+        at = next;
+    }
+    starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(first) + 1, cuts.begin(), cuts.end());
+    widths.insert(widths.begin() + static_cast<std::ptrdiff_t>(first) + 1, cuts.size(), -1);
+}
+
+qreal VisualLines::widest()
+{
+    if (m_widestKnown)
+        return m_widest;
+    m_widest = 0;
+    for (int i = 0; i < m_buffer.paragraphCount(); ++i) {
+        const Paragraph *p = m_paragraphs[static_cast<std::size_t>(i)].get();
+        qreal width = 0;
+        if (p && !p->chunkStarts.empty()) {
+            const QStringView whole = text(i);
+            for (std::size_t c = 0; c < p->chunkStarts.size(); ++c) {
+                const int to = c + 1 < p->chunkStarts.size() ? p->chunkStarts[c + 1] : static_cast<int>(whole.size());
+                const qreal measured = p->chunkWidths[c];
+                width += measured >= 0 ? measured : estimateWidth(to - p->chunkStarts[c]);
+            }
+        } else {
+            const float measured = m_widths[static_cast<std::size_t>(i)];
+            width = measured >= 0 ? measured : estimateWidth(static_cast<int>(text(i).size()));
+        }
+        m_widest = qMax(m_widest, width);
+    }
+    m_widestKnown = true;
+    return m_widest;
+}
+
+qreal VisualLines::xOf(int position)
+{
+    const int index = m_buffer.paragraphAt(position);
+    const QStringView whole = text(index);
+    const int offset = position - m_buffer.paragraphStart(index);
+    if (whole.size() <= chunkLength) {
+        const auto layout = oneLineLayout(whole, m_font);
+        if (m_widths[static_cast<std::size_t>(index)] < 0) {
+            m_widths[static_cast<std::size_t>(index)] = static_cast<float>(layout->lineAt(0).naturalTextWidth());
+            m_widestKnown = false;
+        }
+        return layout->lineAt(0).cursorToX(offset);
+    }
+    Paragraph &p = paragraph(index);
+    if (p.chunkStarts.empty())
+        chunk(index);
+    const auto c = static_cast<int>(std::upper_bound(p.chunkStarts.begin(), p.chunkStarts.end(), offset) - p.chunkStarts.begin()) - 1;
+    measureUntil(index, c);
+    const int from = p.chunkStarts[static_cast<std::size_t>(c)];
+    const auto next = static_cast<std::size_t>(c) + 1;
+    const int to = next < p.chunkStarts.size() ? p.chunkStarts[next] : static_cast<int>(whole.size());
+    const auto layout = oneLineLayout(whole.mid(from, to - from), m_font);
+    return chunkX(p, c) + layout->lineAt(0).cursorToX(offset - from);
+}
+
+VisualLines::Run VisualLines::runCovering(int index, qreal x0, qreal x1)
+{
+    const QStringView whole = text(index);
+    const int start = m_buffer.paragraphStart(index);
+    const int length = static_cast<int>(whole.size());
+    if (length <= chunkLength)
+        return {start, start + length, 0};
+    Paragraph &p = paragraph(index);
+    if (p.chunkStarts.empty())
+        chunk(index);
+    const int chunks = static_cast<int>(p.chunkStarts.size());
+    // Measured in order, so where a chunk starts never changes once it has
+    // been drawn.
+    int first = 0;
+    qreal firstX = 0;
+    qreal x = 0;
+    int c = 0;
+    for (; c < chunks; ++c) {
+        const qreal width = measure(p, whole, c);
+        if (x <= x0) {
+            first = c;
+            firstX = x;
+        }
+        x += width;
+        if (x >= x1)
+            break;
+    }
+    const int last = qMin(c, chunks - 1);
+    const auto after = static_cast<std::size_t>(last) + 1;
+    const int to = after < p.chunkStarts.size() ? p.chunkStarts[after] : length;
+    return {start + p.chunkStarts[static_cast<std::size_t>(first)], start + to, firstX};
+}
+
+bool VisualLines::layOutSome(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int paragraphs = m_buffer.paragraphCount();
+    for (; m_idleFrom < paragraphs; ++m_idleFrom) {
+        const int i = m_idleFrom;
+        if (wraps()) {
+            while (!m_known[static_cast<std::size_t>(i)]) {
+                const Paragraph *p = m_paragraphs[static_cast<std::size_t>(i)].get();
+                if (p && p->complete)
+                    break;
+                wrapUntil(i, p ? p->next : 0, -1);
+                if (timer.elapsed() >= milliseconds)
+                    return true;
+            }
+        } else {
+            const QStringView whole = text(i);
+            if (whole.size() <= chunkLength) {
+                if (m_widths[static_cast<std::size_t>(i)] < 0) {
+                    m_widths[static_cast<std::size_t>(i)] = static_cast<float>(naturalWidth(whole, m_font));
+                    m_widestKnown = false;
+                }
+            } else {
+                Paragraph &p = paragraph(i);
+                if (p.chunkStarts.empty())
+                    chunk(i);
+                for (int c = 0; c < static_cast<int>(p.chunkStarts.size()); ++c) {
+                    if (p.chunkWidths[static_cast<std::size_t>(c)] >= 0)
+                        continue;
+                    measure(p, whole, c);
+                    if (timer.elapsed() >= milliseconds)
+                        return true;
+                }
+            }
+        }
+        if (timer.elapsed() >= milliseconds) {
+            ++m_idleFrom;
+            return m_idleFrom < paragraphs;
+        }
+    }
+    return false;
+}
+
+} // namespace quorvin

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "widgets/textbuffer.h"
+
+#include <QFont>
+#include <QStringView>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
+
+namespace quorvin {
+
+// Lays `text` out as one unwrapped line in `font`, ready to draw.
+std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font,
+                                           Qt::LayoutDirection direction = Qt::LeftToRight);
+
+// Where a box's text falls into lines on the screen, found without ever
+// shaping a whole long paragraph at once: Qt's own text layout shapes and
+// keeps a paragraph whole, and breaking one unbroken word into lines costs
+// it time that grows with the square of the word's length.
+//
+// Wrapped paragraphs are broken into lines a piece of a few thousand
+// characters at a time, and the lines kept as their start offsets.
+// Unwrapped paragraphs are measured a chunk at a time, and positions along
+// them come from the chunks' widths. Both are worked out when first needed,
+// or a little at a time while the program waits; until then the number of
+// lines and the widths are estimated from the face's average width.
+class VisualLines {
+public:
+    explicit VisualLines(const TextBuffer &buffer);
+    ~VisualLines();
+
+    // The face, and the width lines wrap at; lines never wrap when it is 0.
+    void setFormat(const QFont &font, qreal wrapWidth);
+    bool wraps() const { return m_wrapWidth > 0; }
+
+    // Follows an edit of the buffer.
+    void update(const TextChange &change);
+
+    // A line on the screen: the characters [start, end) of a paragraph, end
+    // short of its line break.
+    struct Line {
+        int paragraph = 0;
+        int start = 0;
+        int end = 0;
+    };
+
+    int count() const;
+    Line line(int index);
+    int lineOf(int position);
+    // The first line of a paragraph, as far as it is known yet.
+    int firstLineOf(int paragraph) const;
+    // The paragraph and the line within it that hold the line `index`.
+    void locate(int index, int *paragraph, int *lineInParagraph) const;
+
+    // Unwrapped lines: the widest one, the x of a position along its
+    // paragraph's line, and a run of characters [from, to) that covers
+    // [x0, x1) of it and starts at `x`.
+    struct Run {
+        int from = 0;
+        int to = 0;
+        qreal x = 0;
+    };
+    qreal widest();
+    qreal xOf(int position);
+    Run runCovering(int paragraph, qreal x0, qreal x1);
+
+    // Works on what is not laid out yet for about `milliseconds`; says
+    // whether anything is left.
+    bool layOutSome(int milliseconds);
+
+private:
+    struct Paragraph;
+    class LineCounts;
+
+    Paragraph &paragraph(int index);
+    int lineCount(int index) const;
+    void recount(int index);
+    int estimateLines(int characters) const;
+    qreal estimateWidth(int characters) const;
+
+    void wrapUntil(int index, int offset, int lines);
+    void wrapPiece(int index);
+    void editWrapped(int index, const TextChange &change);
+
+    void chunk(int index);
+    qreal measure(Paragraph &p, QStringView whole, int chunk);
+    void measureUntil(int index, int chunk);
+    void editUnwrapped(int index, const TextChange &change);
+    qreal chunkX(const Paragraph &p, int chunk) const;
+
+    QStringView text(int index) const;
+
+    const TextBuffer &m_buffer;
+    QFont m_font;
+    qreal m_wrapWidth = 0;
+    qreal m_averageWidth = 6;
+    // Per paragraph: its record, if it needs one; whether a wrapped one is
+    // known to be one line; the width of a short unwrapped one (below zero
+    // until measured).
+    std::vector<std::unique_ptr<Paragraph>> m_paragraphs;
+    std::vector<bool> m_known;
+    std::vector<float> m_widths;
+    std::unique_ptr<LineCounts> m_counts;
+    int m_idleFrom = 0;
+    qreal m_widest = 0;
+    bool m_widestKnown = false;
+};
+
+} // namespace quorvin
