@@ -1,0 +1,231 @@
+#pragma once
+
+#include "widgets/textbuffer.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QInputMethodEvent>
+#include <QList>
+#include <QPoint>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMenu;
+class QTextLayout;
+
+namespace quorvin {
+
+class VisualLines;
+
+// A text box that stays quick with texts of millions of characters. Qt's
+// boxes lay out, shape and draw a whole paragraph on every change and every
+// repaint (each blink of the cursor included), and break one long unbroken
+// word into lines in time that grows with the square of its length. This
+// box keeps the text as one string and lays out only what is on the screen:
+// a line of the view, or the stretch of a long unwrapped line that can be
+// seen. Where lines break is found a piece at a time (VisualLines).
+//
+// It is multi-line, wrapping at word boundaries (a word too long for a line
+// is broken anywhere), or unwrapped with a horizontal scroll bar. LineBox is
+// its single-line form. Line breaks are kept as LF and handed over as CR LF.
+class TextBox : public QAbstractScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
+    Q_PROPERTY(bool lineWrap READ lineWrap WRITE setLineWrap)
+    Q_PROPERTY(int lineSpacing READ lineSpacing WRITE setLineSpacing)
+    Q_PROPERTY(int textTopMargin READ textTopMargin WRITE setTextTopMargin)
+
+public:
+    explicit TextBox(QWidget *parent = nullptr);
+    ~TextBox() override;
+
+    bool isSingleLine() const { return m_buffer.rule() == LineRule::OneLine; }
+
+    bool lineWrap() const { return m_wrap; }
+    void setLineWrap(bool wrap);
+    // The distance from one line to the next, in pixels; 0 means the face's
+    // own. A face taller than this is never squeezed.
+    int lineSpacing() const { return m_spacing; }
+    void setLineSpacing(int pixels);
+    int textTopMargin() const { return m_topMargin; }
+    void setTextTopMargin(int pixels);
+
+    // The text with its lines parted by LF. Setting it is what a program
+    // does: the cursor goes to the start (to the end in a single-line box)
+    // and nothing is left to undo.
+    QString text() const { return m_buffer.text(); }
+    void setText(const QString &text);
+    // The text with its lines parted by CR LF, as the composer takes it.
+    std::u16string crLfText() const;
+    void setCrLfText(std::u16string_view text);
+    void clear();
+
+    // As typed or pasted: replaces the selection, follows the box's line
+    // rule, and can be undone.
+    void insert(const QString &text);
+    void insertLineBreak();
+
+    int cursorPosition() const { return m_buffer.cursor(); }
+    void setCursorPosition(int position);
+    bool hasSelectedText() const { return m_buffer.hasSelection(); }
+    QString selectedText() const;
+    int selectionStart() const { return m_buffer.selectionStart(); }
+    int selectionEnd() const { return m_buffer.selectionEnd(); }
+    void setSelection(int start, int length);
+    void selectAll();
+    void deselect();
+
+    bool isUndoAvailable() const { return m_buffer.canUndo(); }
+    bool isRedoAvailable() const { return m_buffer.canRedo(); }
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+    void deleteSelection();
+
+    QMenu *createStandardContextMenu();
+
+    // The lines as the box shows them, numbered from the first: how many
+    // there are, the text of one, and the band its letters take in the
+    // viewport. A single-line box has one.
+    int lineCount();
+    QString lineText(int line);
+    QRect lineRect(int line);
+    // Where the cursor is drawn, in the viewport, or would be drawn at
+    // `position`.
+    QRect cursorRect();
+    QRect positionRect(int position);
+    // The first line in view.
+    int topLine() const;
+    // The character at a point of the viewport.
+    int positionAt(const QPoint &point);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    void textChanged();
+    void cursorPositionChanged();
+    void selectionChanged();
+
+protected:
+    TextBox(LineRule rule, QWidget *parent);
+
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // Characters [from, to) laid out as one line, drawn with its start at x
+    // from the origin of its line.
+    struct Run {
+        int from = 0;
+        int to = 0;
+        qreal x = 0;
+        QTextLayout *layout = nullptr;
+    };
+    struct CachedLayout;
+
+    void setUp();
+    void relayout();
+    void updateGeometries();
+    void updateScrollBars();
+    void scheduleLayout();
+
+    void edit(int from, int to, const QString &text, EditKind kind);
+    void changed(const TextChange &change, const QString &removed, const QString &added);
+    void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
+    void cursorMoved(int oldCursor, int oldAnchor);
+    void copyToSelectionClipboard() const;
+
+    int step(int position, int direction, bool words) const;
+    int lineEdgeStep(int position, bool toEnd);
+    int verticalStep(int position, int lines);
+    void selectWordAt(int position, bool extend);
+    bool handleKey(QKeyEvent *event);
+
+    Run runForLine(int line);
+    Run singleLineRun();
+    QTextLayout *layoutFor(int from, int to);
+    qreal cursorX(int position, int *line);
+    int lineY(int line) const;
+    int visibleLines() const;
+    int textWidth() const;
+    int firstFitting(int end);
+    void ensureCursorVisible();
+    void setTopLine(int line);
+    int hitInRun(const Run &run, qreal x, int lineEnd, int paragraphEnd) const;
+    void restartBlinking();
+
+    TextBuffer m_buffer;
+    std::unique_ptr<VisualLines> m_lines;
+    bool m_wrap = true;
+    int m_spacing = 0;
+    int m_topMargin = 4;
+
+    // Metrics of the face, taken when it changes.
+    int m_pitch = 13;
+    int m_height = 13;
+    int m_ascent = 10;
+    int m_cursorWidth = 1;
+
+    // The first line in view, held by its paragraph so lines laid out above
+    // it never move what is shown.
+    int m_topParagraph = 0;
+    int m_topInParagraph = 0;
+    bool m_syncingScrollBars = false;
+    // Single-line: the first character in view.
+    int m_first = 0;
+
+    qreal m_goalX = -1;
+    bool m_cursorOn = false;
+    bool m_selecting = false;
+    int m_wordStart = -1;
+    int m_wordEnd = -1;
+    int m_dropPosition = -1;
+    QPoint m_tripleClickPoint;
+    QBasicTimer m_blinkTimer;
+    QBasicTimer m_layoutTimer;
+    QBasicTimer m_tripleClickTimer;
+
+    QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditFormats;
+    int m_preeditCursor = 0;
+    bool m_preeditCursorVisible = true;
+
+    std::vector<std::unique_ptr<CachedLayout>> m_layouts;
+    int m_generation = 0;
+};
+
+// The single-line text box: one line, no scroll bars, the frame and focus
+// look of a line edit, and every line break typed or pasted into it turned
+// into a blank.
+class LineBox : public TextBox {
+    Q_OBJECT
+
+public:
+    explicit LineBox(QWidget *parent = nullptr);
+};
+
+} // namespace quorvin
