@@ -4,10 +4,10 @@
 #include "app/platformservices.h"
 #include "windows/tags/frmmain.h"
 #include "compose/modrating.h"
+#include "widgets/textbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -35,8 +35,7 @@ double buildMilliseconds(int length)
     quorvin::PlatformServices platform;
     auto *main = new quorvin::frmMain(composer, platform.services());
     main->show();
-    main->findChild<QPlainTextEdit *>(QStringLiteral("txtKeyWords"))
-        ->setPlainText(QString(length, QLatin1Char('k')));
+    main->findChild<quorvin::TextBox *>(QStringLiteral("txtKeyWords"))->setText(QString(length, QLatin1Char('k')));
     QApplication::processEvents();
 
     PaintWatch watch;

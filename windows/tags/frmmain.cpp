@@ -4,6 +4,7 @@
 #include "platform/identity.h"
 #include "widgets/designfont.h"
 #include "widgets/homepage.h"
+#include "widgets/textbox.h"
 #include "widgets/textconv.h"
 #include "windows/info/frmabout.h"
 #include "windows/info/frmupdate.h"
@@ -16,16 +17,6 @@
 
 namespace quorvin {
 namespace {
-
-// A multi-line box hands its lines over joined by CR LF, as a Windows text box
-// holds them. The raw text keeps every character as typed (toPlainText would
-// turn a no-break space into a blank); blocks are parted by U+2029.
-std::u16string multiLineText(const QPlainTextEdit *box)
-{
-    QString text = box->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return toU16(text);
-}
 
 bool isEnter(const QKeyEvent *key)
 {
@@ -77,36 +68,33 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     if (!isEnter(key))
         return QMainWindow::eventFilter(watched, event);
 
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::NoModifier) {
+    // Enter belongs to Build Tags, so a line break is typed with Ctrl+Enter
+    // (or Shift+Enter), which the two multi-line boxes take themselves.
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         (watched == ui->Command2 ? ui->Command2 : ui->Command1)->click();
         return true;
-    }
-    // Enter belongs to Build Tags, so a line break is typed with Ctrl+Enter
-    // (or Shift+Enter) in the two multi-line boxes.
-    if (modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier) {
-        if (auto *box = qobject_cast<QPlainTextEdit *>(watched)) {
-            box->textCursor().insertBlock();
-            box->ensureCursorVisible();
-            return true;
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::Command1_Click()
 {
-    const TagFields fields{
-        toU16(ui->txtTitle->text()),
-        multiLineText(ui->txtKeyWords),
-        multiLineText(ui->txtDescription),
-        toU16(ui->txtAuthor->text()),
-    };
-    if (fields.Author.empty() && fields.Description.empty() && fields.KeyWords.empty() && fields.Title.empty()) {
-        m_services.messages.showMessage(u"Please enter data in one or more fields.");
-        return;
+    {
+        // Each box hands over its text with its lines parted by CR LF, as a
+        // Windows text box holds it, in one copy that is gone again before
+        // the tag window builds its own.
+        const TagFields fields{
+            ui->txtTitle->crLfText(),
+            ui->txtKeyWords->crLfText(),
+            ui->txtDescription->crLfText(),
+            ui->txtAuthor->crLfText(),
+        };
+        if (fields.Author.empty() && fields.Description.empty() && fields.KeyWords.empty() && fields.Title.empty()) {
+            m_services.messages.showMessage(u"Please enter data in one or more fields.");
+            return;
+        }
+        m_composer.StoreFieldTags(fields);
     }
-    m_composer.StoreFieldTags(fields);
 
     if (frmTags *open = m_tags.get())
         open->showTagBlock();

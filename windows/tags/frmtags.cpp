@@ -4,7 +4,7 @@
 #include "widgets/designfont.h"
 #include "widgets/enterpress.h"
 #include "widgets/formcolours.h"
-#include "widgets/textconv.h"
+#include "widgets/textbox.h"
 #include "ui_frmtags.h"
 
 namespace quorvin {
@@ -40,7 +40,7 @@ void frmTags::Form_Load()
 
 void frmTags::showTagBlock()
 {
-    ui->txtMetaTags->setPlainText(toQString(m_composer.AssembleTagBlock()));
+    ui->txtMetaTags->setCrLfText(m_composer.AssembleTagBlock());
     ui->txtMetaTags->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include "windows/info/frmupdate.h"
 #include "platform/identity.h"
 #include "compose/modrating.h"
+#include "widgets/textbox.h"
 #include "widgets/textconv.h"
 #include "tests/support/widgettest.h"
 
@@ -14,8 +15,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -48,7 +47,7 @@ frmTags *openTagWindow()
 QString shownBlock()
 {
     frmTags *tags = openTagWindow();
-    return tags ? tags->findChild<QPlainTextEdit *>(QStringLiteral("txtMetaTags"))->toPlainText() : QString();
+    return tags ? tags->findChild<TextBox *>(QStringLiteral("txtMetaTags"))->text() : QString();
 }
 
 void pressOk(frmTags *tags)
@@ -106,7 +105,7 @@ protected:
     // Types the title as the only text and presses Build Tags.
     void buildWithTitle(const QString &title)
     {
-        auto *field = control<QLineEdit>("txtTitle");
+        auto *field = control<LineBox>("txtTitle");
         field->clear();
         QTest::keyClicks(field, title);
         QTest::mouseClick(control("Command1"), Qt::LeftButton);
@@ -142,7 +141,9 @@ TEST_P(EnterKeyTest, GoesWhereItBelongs)
     QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
     QWidget *target = control(row.widget);
     target->setFocus();
-    auto *box = qobject_cast<QPlainTextEdit *>(target);
+    auto *box = qobject_cast<TextBox *>(target);
+    if (box && box->isSingleLine())
+        box = nullptr;
     if (box)
         QTest::keyClicks(box, QStringLiteral("a"));
 
@@ -153,7 +154,7 @@ TEST_P(EnterKeyTest, GoesWhereItBelongs)
     EXPECT_EQ(build.count(), row.buildClicks);
     EXPECT_EQ(clear.count(), row.clearClicks);
     if (box) {
-        EXPECT_EQ(box->toPlainText(), row.lineBreak ? QStringLiteral("a\nb") : QStringLiteral("ab"));
+        EXPECT_EQ(box->text(), row.lineBreak ? QStringLiteral("a\nb") : QStringLiteral("ab"));
     }
     EXPECT_EQ(openTagWindow() != nullptr, row.buildClicks == 1);
 }
@@ -266,7 +267,7 @@ TEST_F(MainWindowTest, ClearFormEmptiesEveryFieldSoBuildGivesTheMessage)
 
 TEST_F(MainWindowTest, MultiLineTextArrivesWithCrLfAndEveryCharacter)
 {
-    auto *keywords = control<QPlainTextEdit>("txtKeyWords");
+    auto *keywords = control<TextBox>("txtKeyWords");
     QTest::keyClicks(keywords, QStringLiteral("boat,"));
     QTest::keyClick(keywords, Qt::Key_Return, Qt::ControlModifier);
     // A no-break space is a character of its own, not a blank.
@@ -353,7 +354,7 @@ TEST_F(MainWindowTest, PastedFortyThousandCharacterTitleSurvivesWhole)
 {
     const QString title = QString(40'000, QLatin1Char('x')) + QStringLiteral("END");
     QApplication::clipboard()->setText(title);
-    auto *field = control<QLineEdit>("txtTitle");
+    auto *field = control<LineBox>("txtTitle");
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(field->text().size(), title.size());
 

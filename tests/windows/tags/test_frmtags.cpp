@@ -1,16 +1,14 @@
 #include "windows/tags/frmtags.h"
 #include "compose/modrating.h"
+#include "widgets/textbox.h"
 #include "tests/support/widgettest.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace quorvin {
 namespace {
@@ -23,7 +21,7 @@ protected:
         window = new frmTags(composer);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        box = window->findChild<QPlainTextEdit *>(QStringLiteral("txtMetaTags"));
+        box = window->findChild<TextBox *>(QStringLiteral("txtMetaTags"));
         ASSERT_NE(box, nullptr);
     }
 
@@ -43,14 +41,14 @@ protected:
     QStringList shownLines() const
     {
         QStringList lines;
-        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
-            lines << block.text();
+        for (int line = 0; line < box->lineCount(); ++line)
+            lines << box->lineText(line);
         return lines;
     }
 
     modRating composer;
     QPointer<frmTags> window;
-    QPlainTextEdit *box = nullptr;
+    TextBox *box = nullptr;
 };
 
 const QString contentType = QStringLiteral(R"(<META http-equiv="content-type" content="text/html; charset=iso-8859-1">)");
@@ -96,9 +94,9 @@ TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
 {
     open({u"", std::u16string(3000, u'k'), u"", u""});
 
-    const QTextBlock keywords = box->document()->findBlockByNumber(4);
-    ASSERT_TRUE(keywords.text().startsWith(QStringLiteral("<META name=\"keywords\"")));
-    EXPECT_EQ(keywords.layout()->lineCount(), 1);
+    EXPECT_EQ(box->lineText(4),
+              QStringLiteral("<META name=\"keywords\" content=\"") + QString(3000, QLatin1Char('k')) + QStringLiteral("\">"));
+    EXPECT_EQ(box->lineText(5), QStringLiteral("</HEAD>"));
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
 }
 
