@@ -156,6 +156,8 @@ void TextBox::updateGeometries()
         const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
         setViewportMargins(contents.left(), contents.top(), width() - contents.right() - 1,
                            height() - contents.bottom() - 1);
+        // Text set before the box had its size is shown from where it fits.
+        ensureCursorVisible();
     } else {
         m_lines->setFormat(font(), m_wrap ? viewport()->width() - 2 * sideMargin : 0);
         scheduleLayout();
@@ -629,6 +631,9 @@ int TextBox::positionAt(const QPoint &point)
         return hitInRun(run, point.x() - lineEditHorizontalMargin, run.to, run.to);
     }
     const int row = static_cast<int>(std::floor(static_cast<double>(point.y() - m_topMargin) / m_pitch));
+    // Below the last line is the end of the text, as in Qt's own box.
+    if (topLine() + row >= m_lines->count())
+        return m_buffer.length();
     const int index = qBound(0, topLine() + row, m_lines->count() - 1);
     const VisualLines::Line line = m_lines->line(index);
     const int paragraphEnd = m_buffer.paragraphEnd(line.paragraph);
@@ -736,11 +741,13 @@ void TextBox::ensureCursorVisible()
         setTopLine(line - visible + 1);
     if (m_wrap)
         return;
-    updateScrollBars();
     QScrollBar *horizontal = horizontalScrollBar();
     const int scrolled = horizontal->value();
     int ignored = 0;
     const qreal x = cursorX(cursor, &ignored) - sideMargin + scrolled;
+    // Finding the x measured the line up to the cursor: the scroll bar's
+    // range follows before it is moved.
+    updateScrollBars();
     const int room = viewport()->width() - 2 * sideMargin;
     // Scrolled sideways to bring it into view, it stands in the middle, as in
     // Qt's own box.

@@ -602,8 +602,14 @@ VisualLines::Run VisualLines::runCovering(int index, qreal x0, qreal x1)
     const QStringView whole = text(index);
     const int start = m_buffer.paragraphStart(index);
     const int length = static_cast<int>(whole.size());
-    if (length <= chunkLength)
+    if (length <= chunkLength) {
+        // A line on the screen is a line whose width the scroll bar needs.
+        if (m_widths[static_cast<std::size_t>(index)] < 0) {
+            m_widths[static_cast<std::size_t>(index)] = static_cast<float>(naturalWidth(whole, m_font));
+            m_widestKnown = false;
+        }
         return {start, start + length, 0};
+    }
     Paragraph &p = paragraph(index);
     if (p.chunkStarts.empty())
         chunk(index);

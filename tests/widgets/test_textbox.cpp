@@ -1,0 +1,467 @@
+#include "widgets/textbox.h"
+#include "tests/support/widgettest.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quorvin {
+namespace {
+
+// A window holding one of our boxes and the Qt box it stands in for, side
+// by side with the same size: what a user does to one is done to the other,
+// and both must end the same.
+class TextBoxTest : public testing::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(600, 400);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        WidgetTest::TearDown();
+    }
+
+    template <class Box>
+    Box *add(const QRect &geometry)
+    {
+        auto *box = new Box(window.get());
+        box->setGeometry(geometry);
+        return box;
+    }
+
+    void show()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    std::unique_ptr<QWidget> window;
+};
+
+struct Step {
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char *typed = nullptr;
+};
+
+void press(QWidget *box, const std::vector<Step> &steps)
+{
+    for (const Step &step : steps) {
+        if (step.typed)
+            QTest::keyClicks(box, QString::fromUtf8(step.typed));
+        else
+            QTest::keyClick(box, step.key, step.modifiers);
+    }
+}
+
+struct KeyCase {
+    const char *name;
+    int cursor;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const KeyCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Ctrl = Qt::ControlModifier;
+
+class LineBoxKeyTest : public TextBoxTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(LineBoxKeyTest, KeysDoWhatTheyDoInQtsLineEdit)
+{
+    const QString text = QStringLiteral("Sailing boats of the north coast");
+    auto *ours = add<LineBox>({10, 10, 265, 19});
+    auto *qt = add<QLineEdit>({10, 40, 265, 19});
+    show();
+    QApplication::clipboard()->setText(QStringLiteral("harbour"));
+    ours->setText(text);
+    qt->setText(text);
+    ours->setCursorPosition(GetParam().cursor);
+    qt->setCursorPosition(GetParam().cursor);
+
+    press(ours, GetParam().steps);
+    press(qt, GetParam().steps);
+
+    EXPECT_EQ(ours->text(), qt->text());
+    EXPECT_EQ(ours->cursorPosition(), qt->cursorPosition());
+    EXPECT_EQ(ours->selectedText(), qt->selectedText());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, LineBoxKeyTest,
+    ::testing::Values(
+        KeyCase{"HomeAndShiftEnd", 8, {{Qt::Key_Home}, {Qt::Key_Right}, {Qt::Key_End, Shift}}},
+        KeyCase{"ShiftLeftSelects", 13, {{Qt::Key_Left, Shift}, {Qt::Key_Left, Shift}}},
+        KeyCase{"WordsForwardAndBack", 0, {{Qt::Key_Right, Ctrl}, {Qt::Key_Right, Ctrl}, {Qt::Key_Left, Ctrl | Shift}}},
+        KeyCase{"BackspaceAndDelete", 13, {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Delete}}},
+        KeyCase{"DeleteWords", 14, {{Qt::Key_Backspace, Ctrl}, {Qt::Key_Delete, Ctrl}}},
+        KeyCase{"TypeOverSelection", 8, {{Qt::Key_Right, Ctrl | Shift}, {Qt::Key_unknown, {}, "ships "}}},
+        KeyCase{"UndoTypingThenRedo", 7, {{Qt::Key_unknown, {}, " tall"}, {Qt::Key_Z, Ctrl}, {Qt::Key_Y, Ctrl}}},
+        KeyCase{"CutAndPaste", 0, {{Qt::Key_Right, Ctrl | Shift}, {Qt::Key_X, Ctrl}, {Qt::Key_End}, {Qt::Key_V, Ctrl}}},
+        KeyCase{"PasteOverAll", 5, {{Qt::Key_A, Ctrl}, {Qt::Key_V, Ctrl}, {Qt::Key_Z, Ctrl}}},
+        KeyCase{"UpDownAndEnterLeaveTheLineAlone", 5, {{Qt::Key_Up}, {Qt::Key_Down}, {Qt::Key_Return}}}),
+    [](const ::testing::TestParamInfo<KeyCase> &paramInfo) { return paramInfo.param.name; });
+
+class TextBoxKeyTest : public TextBoxTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// The same for the multi-line box against Qt's plain text box, over a
+// paragraph that wraps and one that does not.
+TEST_P(TextBoxKeyTest, KeysDoWhatTheyDoInQtsPlainTextBox)
+{
+    const QString text = QStringLiteral("Where to see sailing boats and how to reach the harbour of the north coast "
+                                        "in summer and in winter, by road or by sea.\nAnn Lee");
+    auto *ours = add<TextBox>({10, 10, 265, 81});
+    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    for (QAbstractScrollArea *box : {static_cast<QAbstractScrollArea *>(ours), static_cast<QAbstractScrollArea *>(qt)})
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    show();
+    ours->setText(text);
+    qt->setPlainText(text);
+    // A cursor below zero stands for the end of the first paragraph.
+    const int start = GetParam().cursor >= 0 ? GetParam().cursor : static_cast<int>(text.indexOf(u'\n'));
+    ours->setCursorPosition(start);
+    QTextCursor cursor = qt->textCursor();
+    cursor.setPosition(start);
+    qt->setTextCursor(cursor);
+
+    press(ours, GetParam().steps);
+    press(qt, GetParam().steps);
+
+    EXPECT_EQ(ours->text(), qt->toPlainText());
+    EXPECT_EQ(ours->cursorPosition(), qt->textCursor().position());
+    EXPECT_EQ(ours->selectedText(), qt->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, TextBoxKeyTest,
+    ::testing::Values(KeyCase{"DownKeepsTheColumn", 10, {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Up}}},
+                      KeyCase{"EndOfAWrappedLine", 3, {{Qt::Key_End}, {Qt::Key_Down}, {Qt::Key_Home, Shift}}},
+                      KeyCase{"DownIntoTheNextParagraph", 60, {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}}},
+                      KeyCase{"DocumentEnds", 30, {{Qt::Key_End, Ctrl}, {Qt::Key_Home, Ctrl | Shift}}},
+                      KeyCase{"PageDown", 0, {{Qt::Key_PageDown, Shift}}},
+                      KeyCase{"EnterBreaksTheLineAndBackspaceJoins",
+                              5,
+                              {{Qt::Key_Return}, {Qt::Key_Return}, {Qt::Key_Backspace}}},
+                      KeyCase{"DeleteJoinsParagraphs", -1, {{Qt::Key_Delete}, {Qt::Key_Backspace}, {Qt::Key_Z, Ctrl}}}),
+    [](const ::testing::TestParamInfo<KeyCase> &paramInfo) { return paramInfo.param.name; });
+
+TEST_F(TextBoxTest, ClicksPutTheCursorWhereQtsBoxesPutIt)
+{
+    const QString text = QStringLiteral("Where to see sailing boats and how to reach the harbour of the north coast.");
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *qtLine = add<QLineEdit>({10, 40, 265, 19});
+    auto *box = add<TextBox>({10, 70, 265, 81});
+    auto *qtBox = add<QPlainTextEdit>({10, 160, 265, 81});
+    show();
+    line->setText(text);
+    qtLine->setText(text);
+    box->setText(text);
+    qtBox->setPlainText(text);
+    qtLine->setCursorPosition(0);
+    line->setCursorPosition(0);
+
+    for (const QPoint &point : {QPoint(3, 9), QPoint(47, 9), QPoint(130, 9), QPoint(200, 9)}) {
+        QTest::mouseClick(line->viewport(), Qt::LeftButton, {}, point - line->viewport()->pos());
+        QTest::mouseClick(qtLine, Qt::LeftButton, {}, point);
+        EXPECT_EQ(line->cursorPosition(), qtLine->cursorPosition()) << point.x();
+    }
+    for (const QPoint &point : {QPoint(30, 8), QPoint(100, 20), QPoint(250, 20), QPoint(60, 70)}) {
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseClick(qtBox->viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(box->cursorPosition(), qtBox->textCursor().position()) << point.x() << "," << point.y();
+    }
+}
+
+TEST_F(TextBoxTest, DoubleClickSelectsTheWordAndDraggingSelects)
+{
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    show();
+    line->setText(QStringLiteral("Sailing boats, north"));
+
+    QTest::mouseDClick(line->viewport(), Qt::LeftButton, {}, line->positionRect(10).center());
+    EXPECT_EQ(line->selectedText(), QStringLiteral("boats"));
+
+    const QPoint start = line->positionRect(0).center();
+    const QPoint end = line->positionRect(7).center();
+    QTest::mousePress(line->viewport(), Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, end, line->viewport()->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(line->viewport(), &move);
+    QTest::mouseRelease(line->viewport(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("Sailing"));
+}
+
+struct LookCase {
+    const char *name;
+    bool multiLine;
+    bool focused;
+};
+
+void PrintTo(const LookCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LookTest : public TextBoxTest, public ::testing::WithParamInterface<LookCase> {};
+
+// Pixel for pixel: frame, focus, text, selection and cursor.
+TEST_P(LookTest, LooksLikeQtsOwnBox)
+{
+    const QString text = QStringLiteral("sailing, boats, harbour, north coast, fishing, lighthouse, summer");
+    QWidget *ours = nullptr;
+    QWidget *qt = nullptr;
+    std::function<void()> selectOurs;
+    std::function<void()> selectQts;
+    auto *elsewhere = add<QLineEdit>({400, 10, 100, 19});
+    if (GetParam().multiLine) {
+        auto *box = add<TextBox>({10, 10, 265, 73});
+        auto *qtBox = add<QPlainTextEdit>({10, 100, 265, 73});
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        qtBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setText(text);
+        qtBox->setPlainText(text);
+        selectOurs = [box] { box->setSelection(9, 6); };
+        selectQts = [qtBox] {
+            QTextCursor cursor = qtBox->textCursor();
+            cursor.setPosition(9);
+            cursor.setPosition(15, QTextCursor::KeepAnchor);
+            qtBox->setTextCursor(cursor);
+        };
+        ours = box;
+        qt = qtBox;
+    } else {
+        auto *line = add<LineBox>({10, 10, 265, 19});
+        auto *qtLine = add<QLineEdit>({10, 100, 265, 19});
+        line->setText(text.left(30));
+        qtLine->setText(text.left(30));
+        selectOurs = [line] { line->setSelection(9, 6); };
+        selectQts = [qtLine] { qtLine->setSelection(9, 6); };
+        ours = line;
+        qt = qtLine;
+    }
+    show();
+    elsewhere->setFocus();
+    QImage ourImage;
+    QImage qtImage;
+    if (GetParam().focused) {
+        // Each with the focus, a selection, and its cursor on.
+        ours->setFocus();
+        selectOurs();
+        ourImage = ours->grab().toImage();
+        qt->setFocus();
+        selectQts();
+        qtImage = qt->grab().toImage();
+    } else {
+        QApplication::processEvents();
+        ourImage = ours->grab().toImage();
+        qtImage = qt->grab().toImage();
+    }
+
+    EXPECT_EQ(ourImage, qtImage);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, LookTest,
+                         ::testing::Values(LookCase{"LineBox", false, false}, LookCase{"LineBoxFocused", false, true},
+                                           LookCase{"TextBox", true, false}, LookCase{"TextBoxFocused", true, true}),
+                         [](const ::testing::TestParamInfo<LookCase> &paramInfo) { return paramInfo.param.name; });
+
+struct LongCase {
+    const char *name;
+    int kind;
+    bool oneWord;
+};
+
+void PrintTo(const LongCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LongTextTest : public TextBoxTest, public ::testing::WithParamInterface<LongCase> {};
+
+// A million characters pasted come through whole and can be undone; a
+// wrapping box breaks them into lines that together are the text, a giant
+// word included; an unwrapped box keeps them on one line.
+TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
+{
+    QString pasted;
+    if (GetParam().oneWord) {
+        pasted = QString(1'000'000, QLatin1Char('k'));
+    } else {
+        const QString sentence = QStringLiteral("sailing boats of the north coast, ");
+        while (pasted.size() < 1'000'000)
+            pasted += sentence;
+    }
+    pasted += QStringLiteral("END");
+    TextBox *box = nullptr;
+    if (GetParam().kind == 0) {
+        box = add<LineBox>({10, 10, 265, 19});
+    } else {
+        box = add<TextBox>({10, 10, 265, 81});
+        box->setLineWrap(GetParam().kind == 1);
+    }
+    show();
+    box->setFocus();
+    QApplication::clipboard()->setText(pasted);
+
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_EQ(box->text(), pasted);
+    EXPECT_EQ(box->cursorPosition(), pasted.size());
+    const QRect cursor = box->cursorRect();
+    EXPECT_TRUE(box->viewport()->rect().contains(cursor.topLeft())) << cursor.x() << "," << cursor.y();
+    const int lines = box->lineCount();
+    if (GetParam().kind == 1) {
+        EXPECT_GT(lines, 1000);
+        QString joined;
+        for (int line = 0; line < lines; ++line)
+            joined += box->lineText(line);
+        EXPECT_EQ(joined, pasted);
+    } else {
+        EXPECT_EQ(lines, 1);
+    }
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(box->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, LongTextTest,
+                         ::testing::Values(LongCase{"LineBoxWord", 0, true}, LongCase{"LineBoxWords", 0, false},
+                                           LongCase{"WrappedWord", 1, true}, LongCase{"WrappedWords", 1, false},
+                                           LongCase{"UnwrappedWord", 2, true}),
+                         [](const ::testing::TestParamInfo<LongCase> &paramInfo) { return paramInfo.param.name; });
+
+// Past 2^25 pixels Qt's text layout wraps its positions round and draws a
+// line on top of itself. The end of a line that long is shown where it
+// belongs, and clicks find their characters.
+TEST_F(TextBoxTest, ALineLongerThanQtCanPlaceIsShownWhereItBelongs)
+{
+    const QString end = QStringLiteral("|END");
+    const QString line = QString(4'000'000, QLatin1Char('W')) + end;
+    const int length = static_cast<int>(line.size());
+    auto *box = add<TextBox>({10, 10, 425, 161});
+    auto *reference = add<TextBox>({10, 200, 425, 161});
+    box->setLineWrap(false);
+    reference->setLineWrap(false);
+    show();
+    box->setText(line);
+    reference->setText(line.right(400));
+    box->setFocus();
+
+    QTest::keyClick(box, Qt::Key_End);
+    reference->setCursorPosition(400);
+
+    const QRect cursor = box->cursorRect();
+    ASSERT_TRUE(box->viewport()->rect().contains(cursor.center()));
+    EXPECT_EQ(box->positionAt(cursor.center() + QPoint(1, 0)), length);
+    const QRect middle = box->positionRect(length - 2);
+    EXPECT_EQ(box->positionAt(middle.center() + QPoint(1, 0)), length - 2);
+    // What is drawn is what a short box holding the line's end shows: the
+    // two lines start a fraction of a pixel apart, so they are compared by
+    // the ink in each row and in the stretch that holds "END".
+    const QImage shown = box->viewport()->grab().toImage();
+    const QImage expected = reference->viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), expected.size());
+    const auto ink = [](const QImage &image, const QRect &area) {
+        double sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    const int width = shown.width();
+    for (int y = 0; y < shown.height(); ++y) {
+        const double row = ink(expected, QRect(0, y, width, 1));
+        EXPECT_NEAR(ink(shown, QRect(0, y, width, 1)), row, row / 10 + 255) << "row " << y;
+    }
+    const QRect tail(cursor.x() - 40, 0, 40, shown.height());
+    EXPECT_GT(ink(expected, tail), 255 * 40);
+    EXPECT_NEAR(ink(shown, tail), ink(expected, tail), ink(expected, tail) / 10);
+}
+
+TEST_F(TextBoxTest, ContextMenuOffersTheEditingActions)
+{
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    show();
+    line->setText(QStringLiteral("Sailing boats"));
+    line->setSelection(0, 7);
+    QApplication::clipboard()->setText(QStringLiteral("Ships"));
+    std::unique_ptr<QMenu> menu(line->createStandardContextMenu());
+
+    QStringList enabled;
+    for (QAction *action : menu->actions())
+        if (action->isEnabled() && !action->isSeparator())
+            enabled << action->objectName();
+    EXPECT_EQ(enabled, QStringList({"edit-cut", "edit-copy", "edit-paste", "edit-delete", "select-all"}));
+
+    menu->findChild<QAction *>(QStringLiteral("edit-paste"))->trigger();
+    EXPECT_EQ(line->text(), QStringLiteral("Ships boats"));
+    std::unique_ptr<QMenu> after(line->createStandardContextMenu());
+    after->findChild<QAction *>(QStringLiteral("edit-undo"))->trigger();
+    EXPECT_EQ(line->text(), QStringLiteral("Sailing boats"));
+}
+
+TEST_F(TextBoxTest, InputMethodComposesAndCommitsAndSeesOnlyTextNearTheCursor)
+{
+    auto *box = add<TextBox>({10, 10, 265, 81});
+    show();
+    box->setText(QString(500'000, QLatin1Char('a')) + QStringLiteral("\nboat"));
+    box->setCursorPosition(250'000);
+
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    QApplication::sendEvent(box, &composing);
+    EXPECT_EQ(box->text().size(), 500'005);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("か"));
+    QApplication::sendEvent(box, &committed);
+
+    EXPECT_EQ(box->text().mid(249'999, 3), QStringLiteral("aかa"));
+    const QString surrounding = box->inputMethodQuery(Qt::ImSurroundingText).toString();
+    const int cursor = box->inputMethodQuery(Qt::ImCursorPosition).toInt();
+    EXPECT_LE(surrounding.size(), 2048);
+    EXPECT_EQ(surrounding.mid(cursor - 1, 1), QStringLiteral("か"));
+    EXPECT_TRUE(box->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+TEST_F(TextBoxTest, AssistiveTechnologyReadsAndEditsTheText)
+{
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    show();
+    line->setText(QStringLiteral("Sailing boats"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(line);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QAccessibleEditableTextInterface *editable = accessible->editableTextInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(editable, nullptr);
+
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Sailing boats"));
+    EXPECT_EQ(text->characterCount(), 13);
+    EXPECT_EQ(text->text(8, 13), QStringLiteral("boats"));
+    text->setSelection(0, 0, 7);
+    EXPECT_EQ(line->selectedText(), QStringLiteral("Sailing"));
+    editable->replaceText(0, 7, QStringLiteral("Tall"));
+    EXPECT_EQ(line->text(), QStringLiteral("Tall boats"));
+    EXPECT_EQ(text->cursorPosition(), 4);
+}
+
+} // namespace
+} // namespace quorvin
