@@ -77,6 +77,20 @@ TEST_F(TagWindowTest, ShowsTheBlockLineForLineWithTheFocusInTheBox)
     EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
+// The box keeps the designed height, and its lines the design's spacing:
+// all 11 lines of a full block are in view, also at twice the scale (the
+// test runs once more with QT_SCALE_FACTOR=2).
+TEST_F(TagWindowTest, AllElevenLinesOfAFullBlockAreInView)
+{
+    open({u"Boats", u"boat", u"About boats.", u"Ann Lee"});
+
+    ASSERT_EQ(box->lineCount(), 11);
+    EXPECT_EQ(box->topLine(), 0);
+    for (int line = 0; line < 11; ++line)
+        EXPECT_TRUE(box->viewport()->rect().contains(box->lineRect(line))) << "line " << line;
+    EXPECT_EQ(box->geometry(), QRect(8, 48, 425, 161));
+}
+
 TEST_F(TagWindowTest, SelectAllAndCopyGiveTheWholeBlock)
 {
     open({u"Boats", u"", u"", u""});
