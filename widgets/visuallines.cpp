@@ -81,22 +81,59 @@ std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font, 
 // wrapped paragraph of more than one line, or partly broken, and for a long
 // unwrapped one.
 struct VisualLines::Paragraph {
-    // Wrapped: the starts of the lines known, relative to the paragraph. The
-    // line that starts at `next` is not known yet, unless `complete`.
+    // Wrapped: the starts of the lines broken exactly, relative to the
+    // paragraph. The line that starts at `next` is not broken exactly yet,
+    // unless `complete`.
     std::vector<int> starts;
     int next = 0;
     bool complete = false;
-    // After an edit, the old line starts beyond it, moved to their new
-    // offsets: once breaking meets one of them again, the rest is as before.
-    std::vector<int> resync;
+    // After an edit, the lines the paragraph had, moved past it, stand in
+    // for those not broken exactly again yet: they fit as they did, so the
+    // text shows at once, and a line only changes when breaking reaches it.
+    // They reach `provisionalEnd`, the end of the paragraph when
+    // `provisionalComplete`. Once exact breaking beyond the edit meets one of
+    // their starts, the rest of them are exact too.
+    std::vector<int> provisional;
+    int provisionalEnd = 0;
+    bool provisionalComplete = false;
+    bool hasProvisional = false;
     int resyncAfter = 0;
-    int resyncNext = 0;
-    bool resyncComplete = false;
 
     // Unwrapped and long: where its chunks start, and their widths (below
     // zero until measured).
     std::vector<int> chunkStarts;
     std::vector<qreal> chunkWidths;
+
+    // The line numbered `line`, if it is known exactly or stood in for.
+    bool bounds(int line, int length, int *from, int *to) const
+    {
+        const auto exact = static_cast<int>(starts.size());
+        if (line < exact) {
+            const auto i = static_cast<std::size_t>(line);
+            *from = starts[i];
+            *to = i + 1 < starts.size() ? starts[i + 1] : (complete ? length : next);
+            return true;
+        }
+        if (complete || !hasProvisional)
+            return false;
+        const int stand = line - exact - 1;
+        const auto count = static_cast<int>(provisional.size());
+        if (stand >= count)
+            return false;
+        *from = stand < 0 ? next : provisional[static_cast<std::size_t>(stand)];
+        *to = stand + 1 < count ? provisional[static_cast<std::size_t>(stand + 1)] : provisionalEnd;
+        return true;
+    }
+
+    // Where what is known of the lines ends.
+    int shownEnd() const { return complete ? -1 : (hasProvisional ? provisionalEnd : next); }
+    bool shownComplete() const { return complete || (hasProvisional && provisionalComplete); }
+
+    void dropProvisional()
+    {
+        provisional.clear();
+        hasProvisional = false;
+    }
 };
 
 // The number of lines of each paragraph, with sums over them in a Fenwick
@@ -219,7 +256,12 @@ int VisualLines::lineCount(int index) const
     if (!p)
         return m_known[static_cast<std::size_t>(index)] ? 1 : estimateLines(length);
     const int known = static_cast<int>(p->starts.size());
-    return p->complete ? known : known + estimateLines(length - p->next);
+    if (p->complete)
+        return known;
+    if (!p->hasProvisional)
+        return known + estimateLines(length - p->next);
+    const int shown = known + 1 + static_cast<int>(p->provisional.size());
+    return p->provisionalComplete ? shown : shown + estimateLines(length - p->provisionalEnd);
 }
 
 void VisualLines::recount(int index)
@@ -310,17 +352,16 @@ VisualLines::Line VisualLines::line(int index)
         if (!wraps())
             return {paragraphIndex, start, end};
         const int estimated = count();
-        wrapUntil(paragraphIndex, -1, inParagraph);
+        reveal(paragraphIndex, -1, inParagraph);
         // Breaking replaced an estimate: the line may now be elsewhere.
         if (count() != estimated)
             continue;
         const Paragraph *p = m_paragraphs[static_cast<std::size_t>(paragraphIndex)].get();
-        if (!p)
-            return {paragraphIndex, start, end};
-        const auto i = static_cast<std::size_t>(inParagraph);
-        const int from = start + p->starts[i];
-        const int to = i + 1 < p->starts.size() ? start + p->starts[i + 1] : (p->complete ? end : start + p->next);
-        return {paragraphIndex, from, to};
+        int from = 0;
+        int to = end - start;
+        if (p && !p->bounds(inParagraph, end - start, &from, &to))
+            continue;
+        return {paragraphIndex, start + from, start + to};
     }
 }
 
@@ -330,25 +371,42 @@ int VisualLines::lineOf(int position)
     if (!wraps())
         return paragraphIndex;
     const int offset = position - m_buffer.paragraphStart(paragraphIndex);
-    wrapUntil(paragraphIndex, offset, -1);
+    reveal(paragraphIndex, offset, -1);
     const Paragraph *p = m_paragraphs[static_cast<std::size_t>(paragraphIndex)].get();
     int inParagraph = 0;
-    if (p)
-        inParagraph = static_cast<int>(std::upper_bound(p->starts.begin(), p->starts.end(), offset) - p->starts.begin()) - 1;
+    if (p) {
+        const auto before = [](const std::vector<int> &starts, int at) {
+            return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin());
+        };
+        if (p->complete || offset < p->next)
+            inParagraph = before(p->starts, offset) - 1;
+        else
+            inParagraph = static_cast<int>(p->starts.size()) + before(p->provisional, offset);
+    }
     return firstLineOf(paragraphIndex) + qMax(0, inParagraph);
 }
 
-// Breaks paragraph `index` into lines until the line that holds `offset`,
-// or the line numbered `lines`, is known.
-void VisualLines::wrapUntil(int index, int offset, int lines)
+// Makes sure the line that holds `offset`, or the line numbered `lines`,
+// is known, exactly or stood in for; breaks exactly as far as needed when
+// it is neither.
+void VisualLines::reveal(int index, int offset, int lines)
 {
     if (!wraps() || m_known[static_cast<std::size_t>(index)])
         return;
     Paragraph *p = &paragraph(index);
-    while (!p->complete && ((offset >= 0 && offset >= p->next) || (lines >= 0 && static_cast<int>(p->starts.size()) <= lines)))
+    const auto shown = [p] {
+        return static_cast<int>(p->starts.size()) + (p->hasProvisional ? 1 + static_cast<int>(p->provisional.size()) : 0);
+    };
+    while (!p->shownComplete() && ((offset >= 0 && offset >= p->shownEnd()) || (lines >= 0 && shown() <= lines)))
         wrapPiece(index);
-    // One line is the common case: it needs no record.
-    if (p->complete && p->starts.size() == 1) {
+    settle(index);
+}
+
+// One line is the common case: it needs no record.
+void VisualLines::settle(int index)
+{
+    const Paragraph *p = m_paragraphs[static_cast<std::size_t>(index)].get();
+    if (p && p->complete && p->starts.size() == 1) {
         m_paragraphs[static_cast<std::size_t>(index)].reset();
         m_known[static_cast<std::size_t>(index)] = true;
     }
@@ -406,63 +464,89 @@ void VisualLines::wrapPiece(int index)
     }
 
     int frontier = length;
-    bool complete = to == length;
+    const bool complete = to == length;
     if (!complete) {
         frontier = found.back();
         found.pop_back();
     }
     for (const int start : found) {
         p.starts.push_back(start);
-        if (!p.resync.empty() && start > p.resyncAfter
-            && std::binary_search(p.resync.begin(), p.resync.end(), start)) {
+        if (p.hasProvisional && start > p.resyncAfter
+            && std::binary_search(p.provisional.begin(), p.provisional.end(), start)) {
             // The same line start as before the edit: the rest is as before.
-            const auto rest = std::upper_bound(p.resync.begin(), p.resync.end(), start);
-            p.starts.insert(p.starts.end(), rest, p.resync.end());
-            p.next = p.resyncNext;
-            p.complete = p.resyncComplete;
-            p.resync.clear();
+            const auto rest = std::upper_bound(p.provisional.begin(), p.provisional.end(), start);
+            p.starts.insert(p.starts.end(), rest, p.provisional.end());
+            p.next = p.provisionalEnd;
+            p.complete = p.provisionalComplete;
+            p.dropProvisional();
             return;
         }
     }
     p.next = frontier;
     p.complete = complete;
-    if (!p.resync.empty() && !complete && frontier > p.resyncAfter
-        && std::binary_search(p.resync.begin(), p.resync.end(), frontier)) {
-        const auto rest = std::lower_bound(p.resync.begin(), p.resync.end(), frontier);
-        p.starts.insert(p.starts.end(), rest, p.resync.end());
-        p.next = p.resyncNext;
-        p.complete = p.resyncComplete;
-        p.resync.clear();
+    if (!p.hasProvisional)
+        return;
+    if (!complete && frontier > p.resyncAfter
+        && std::binary_search(p.provisional.begin(), p.provisional.end(), frontier)) {
+        const auto rest = std::lower_bound(p.provisional.begin(), p.provisional.end(), frontier);
+        p.starts.insert(p.starts.end(), rest, p.provisional.end());
+        p.next = p.provisionalEnd;
+        p.complete = p.provisionalComplete;
+        p.dropProvisional();
         return;
     }
-    if (complete || (!p.resync.empty() && frontier > qMax(p.resync.back(), p.resyncNext)))
-        p.resync.clear();
+    // Lines broken exactly replace those that stood in for them.
+    p.provisional.erase(p.provisional.begin(),
+                        std::upper_bound(p.provisional.begin(), p.provisional.end(), frontier));
+    if (complete || frontier >= p.provisionalEnd)
+        p.dropProvisional();
 }
 
 void VisualLines::editWrapped(int index, const TextChange &change)
 {
     Paragraph &p = paragraph(index);
+    const int length = static_cast<int>(text(index).size());
     const int offset = change.position - m_buffer.paragraphStart(index);
     const int delta = change.added - change.removed;
-    if (!p.complete && offset >= p.next) {
-        p.resync.clear();
+    if (!p.complete && offset >= p.shownEnd())
         return;
+
+    // Every line start known before, exactly or not.
+    std::vector<int> old = p.starts;
+    if (p.hasProvisional) {
+        old.push_back(p.next);
+        old.insert(old.end(), p.provisional.begin(), p.provisional.end());
     }
-    // A word typed at a line's start may fit on the line before it, so
-    // breaking starts again one line earlier.
-    const auto holding = std::upper_bound(p.starts.begin(), p.starts.end(), offset) - p.starts.begin() - 1;
-    const auto keep = static_cast<std::size_t>(qMax<std::ptrdiff_t>(0, holding - 1));
-    std::vector<int> old;
-    for (std::size_t i = keep + 1; i < p.starts.size(); ++i)
-        if (p.starts[i] > offset + change.removed)
-            old.push_back(p.starts[i] + delta);
-    p.resyncNext = p.complete ? static_cast<int>(text(index).size()) : p.next + delta;
-    p.resyncComplete = p.complete;
-    p.resync = std::move(old);
-    p.resyncAfter = offset + change.added;
-    p.next = keep < p.starts.size() ? p.starts[keep] : 0;
-    p.starts.resize(keep);
+    const bool oldComplete = p.shownComplete();
+    const int oldEnd = p.complete ? length : p.shownEnd() + delta;
+
+    // Exact breaking starts again one line before the edit, as a word typed
+    // at a line's start may fit on the line before it.
+    if (offset < p.next || p.complete) {
+        const auto holding = std::upper_bound(p.starts.begin(), p.starts.end(), offset) - p.starts.begin() - 1;
+        const auto keep = static_cast<std::size_t>(qMax<std::ptrdiff_t>(0, holding - 1));
+        p.next = keep < p.starts.size() ? p.starts[keep] : 0;
+        p.starts.resize(keep);
+    }
     p.complete = false;
+    p.provisional.clear();
+    for (const int start : old) {
+        if (start > p.next && start <= offset)
+            p.provisional.push_back(start);
+        else if (start > offset + change.removed)
+            p.provisional.push_back(start + delta);
+    }
+    p.provisionalEnd = oldComplete ? length : oldEnd;
+    p.provisionalComplete = oldComplete;
+    p.hasProvisional = true;
+    p.resyncAfter = offset + change.added;
+
+    // The lines around the edit are broken exactly at once; in ordinary
+    // text that meets the old breaks within a line or two, and in a long
+    // unbroken word the rest follows a slice at a time.
+    for (int pieces = 0; pieces < 2 && !p.complete && p.hasProvisional && p.next <= p.resyncAfter + wrapPieceLength;
+         ++pieces)
+        wrapPiece(index);
 }
 
 // Unwrapped: cuts a long paragraph into chunks, none measured yet.
@@ -648,7 +732,9 @@ bool VisualLines::layOutSome(int milliseconds)
                 const Paragraph *p = m_paragraphs[static_cast<std::size_t>(i)].get();
                 if (p && p->complete)
                     break;
-                wrapUntil(i, p ? p->next : 0, -1);
+                paragraph(i);
+                wrapPiece(i);
+                settle(i);
                 if (timer.elapsed() >= milliseconds)
                     return true;
             }

@@ -80,7 +80,8 @@ private:
     int estimateLines(int characters) const;
     qreal estimateWidth(int characters) const;
 
-    void wrapUntil(int index, int offset, int lines);
+    void reveal(int index, int offset, int lines);
+    void settle(int index);
     void wrapPiece(int index);
     void editWrapped(int index, const TextChange &change);
 

@@ -99,12 +99,14 @@ TEST_F(VisualLinesTest, AGiantWordIsBrokenAnywhereAndNothingIsCut)
     EXPECT_EQ(expectedStart, 1'000'000);
 }
 
-// Edits lay out again only from the line they touch, taking up the old
-// breaks once they meet them: the result is always what laying the whole
+// After an edit the lines near it are broken again at once, and the old
+// lines beyond, moved, stand in for the rest until breaking reaches them in
+// the background: the text is covered without a gap at every moment, and
+// once the background work is done the lines are what laying the whole
 // text out afresh gives.
 TEST_F(VisualLinesTest, EditsGiveTheSameLinesAsAFreshLayout)
 {
-    VisualLines &edited = wrapped(words(6000, 4) + QString(3000, QLatin1Char('x')) + words(6000, 5));
+    VisualLines &edited = wrapped(words(6000, 4) + QString(60'000, QLatin1Char('x')) + words(6000, 5));
     edited.lineOf(buffer.length());
     std::mt19937 random(7);
     const QStringList pieces = {"", "w", "word ", "            ", QString(700, QLatin1Char('y')), "\n", "two\nlines "};
@@ -112,21 +114,47 @@ TEST_F(VisualLinesTest, EditsGiveTheSameLinesAsAFreshLayout)
         const int from = static_cast<int>(random() % static_cast<unsigned>(buffer.length() + 1));
         const int to = qMin(buffer.length(), from + static_cast<int>(random() % 40));
         edited.update(buffer.replace(from, to, pieces.at(static_cast<int>(random() % static_cast<unsigned>(pieces.size())))));
-        if (i % 3 == 0)
-            edited.layOutSome(2);
 
+        const int paragraph = buffer.paragraphAt(from);
+        const int start = buffer.paragraphStart(paragraph);
+        int covered = start;
+        for (int line = edited.lineOf(start); line <= edited.lineOf(buffer.paragraphEnd(paragraph)); ++line) {
+            const VisualLines::Line shown = edited.line(line);
+            ASSERT_EQ(shown.start, covered) << "after edit " << i << ", line " << line;
+            ASSERT_TRUE(shown.end > shown.start || shown.end == buffer.paragraphEnd(paragraph));
+            covered = shown.end;
+        }
+        ASSERT_EQ(covered, buffer.paragraphEnd(paragraph)) << "after edit " << i;
+        if (i % 3 != 2)
+            continue;
+
+        while (edited.layOutSome(1000)) {
+        }
         TextBuffer same(LineRule::Lines);
         same.setText(buffer.text());
         VisualLines fresh(same);
         fresh.setFormat(QApplication::font(), wrapWidth);
-        const int paragraph = buffer.paragraphAt(from);
-        ASSERT_EQ(lineStarts(edited, buffer, paragraph), lineStarts(fresh, same, paragraph)) << "after edit " << i;
-        if (i % 10 == 9) {
-            while (edited.layOutSome(1000) || fresh.layOutSome(1000)) {
-            }
-            ASSERT_EQ(edited.count(), fresh.count()) << "after edit " << i;
+        while (fresh.layOutSome(1000)) {
         }
+        ASSERT_EQ(edited.count(), fresh.count()) << "after edit " << i;
+        for (int p = 0; p < buffer.paragraphCount(); ++p)
+            ASSERT_EQ(lineStarts(edited, buffer, p), lineStarts(fresh, same, p)) << "after edit " << i;
     }
+}
+
+// Typing in ordinary text changes a line or two: breaking meets the old
+// line starts again and nothing is left for the background.
+TEST_F(VisualLinesTest, AnEditInOrdinaryTextMeetsTheOldLinesAgainAtOnce)
+{
+    VisualLines &edited = wrapped(words(40'000, 8));
+    while (edited.layOutSome(1000)) {
+    }
+    const int before = edited.count();
+
+    edited.update(buffer.replace(20'000, 20'000, QStringLiteral("harbour ")));
+
+    EXPECT_FALSE(edited.layOutSome(0));
+    EXPECT_NEAR(edited.count(), before, 1);
 }
 
 TEST_F(VisualLinesTest, UnwrappedPositionsAgreeWithQtsLayoutOfTheWholeLine)
