@@ -38,7 +38,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -328,7 +330,9 @@ int memory(int characters, bool bare)
     spin(2000);
     const double after = statusMiB("VmRSS");
     const double peak = statusMiB("VmHWM");
+#ifdef __GLIBC__
     malloc_trim(0);
+#endif
     const double trimmed = statusMiB("VmRSS");
     const double floor = idle + 3 * textMiB;
     std::printf("memory %d quorvin: idle %.1f MiB, with the keywords %.1f MiB, after Build Tags %.1f MiB "

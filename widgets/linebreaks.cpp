@@ -68,12 +68,17 @@ QString fromCrLf(std::u16string_view text)
     QString result;
     result.resize(static_cast<qsizetype>(text.size()));
     char16_t *out = reinterpret_cast<char16_t *>(result.data());
-    const char16_t *const start = out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            unit = text[++i];
-        *out++ = isLineBreak(unit) ? u'\n' : unit;
+    char16_t *const start = out;
+    const char16_t *in = text.data();
+    const char16_t *const end = in + text.size();
+    while (in != end) {
+        // Runs between line breaks are copied whole.
+        const char16_t *lineEnd = std::find_if(in, end, isLineBreak);
+        out = std::copy(in, lineEnd, out);
+        if (lineEnd == end)
+            break;
+        in = lineEnd + (*lineEnd == u'\r' && lineEnd + 1 != end && lineEnd[1] == u'\n' ? 2 : 1);
+        *out++ = u'\n';
     }
     result.truncate(static_cast<qsizetype>(out - start));
     return result;
