@@ -11,7 +11,7 @@
 //     wait measured when the event loop takes them.
 //
 //   bench_textboxes memory CHARACTERS quorvin|bare
-//     pastes the keywords and presses Build Tags, and prints the memory the
+//     pastes keywords (words) and presses Build Tags, and prints the memory the
 //     program holds after it and at its peak, against a floor of the memory
 //     held idle plus the three copies of the text that must stay (the box's,
 //     the composer's line, the tag window's). "bare" gives a QPlainTextEdit
@@ -289,7 +289,7 @@ int memory(int characters, bool bare)
     const double textMiB = characters * 2.0 / (1024 * 1024);
     if (bare) {
         quorvin::modRating composer;
-        composer.StoreFieldTags({u"", std::u16string(static_cast<std::size_t>(characters), u'k'), u"", u""});
+        composer.StoreFieldTags({u"", longText(characters, false).toStdU16String(), u"", u""});
         QPlainTextEdit box;
         box.setLineWrapMode(QPlainTextEdit::NoWrap);
         box.resize(425, 161);
@@ -315,7 +315,7 @@ int memory(int characters, bool bare)
     spin(500);
     const double idle = statusMiB("VmRSS");
 
-    QApplication::clipboard()->setText(longText(characters, true));
+    QApplication::clipboard()->setText(longText(characters, false));
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(keywords, &paste);
     QApplication::clipboard()->clear();

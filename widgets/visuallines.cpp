@@ -359,8 +359,12 @@ VisualLines::Line VisualLines::line(int index)
         const Paragraph *p = m_paragraphs[static_cast<std::size_t>(paragraphIndex)].get();
         int from = 0;
         int to = end - start;
-        if (p && !p->bounds(inParagraph, end - start, &from, &to))
-            continue;
+        if (p && !p->bounds(inParagraph, end - start, &from, &to)) {
+            // Not reached: revealing a line makes it known. Showing the
+            // paragraph whole beats looping should it ever happen.
+            from = 0;
+            to = end - start;
+        }
         return {paragraphIndex, start + from, start + to};
     }
 }
