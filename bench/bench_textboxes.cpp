@@ -80,6 +80,7 @@ public:
     qint64 worstWait = 0;
     qint64 worstAt = 0;
     qint64 measuredProbes = 0;
+    qint64 lastPosted = -1;
 
     bool event(QEvent *event) override
     {
@@ -87,6 +88,7 @@ public:
             return QObject::event(event);
         const qint64 postedAt = static_cast<ProbeEvent *>(event)->postedAt;
         const qint64 now = nowNs();
+        lastPosted = std::max(lastPosted, postedAt);
         if (paintedAfterKey && answeredAt < 0 && postedAt >= paintedAt)
             answeredAt = now;
         if (measureFrom >= 0 && postedAt >= measureFrom) {
@@ -261,6 +263,11 @@ int paste(const char *fieldName, int characters, bool oneWord, bool bare)
     at(2000, [&] { postKey(field, Qt::Key_Left); });
     at(2250, [&] { postWheel(field); });
     spin(3000);
+    // A handler still busy when the time is up holds probes back: they are
+    // waited for, so their wait counts.
+    const qint64 end = nowNs();
+    while (watch.lastPosted < end)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     qApp->removeEventFilter(&watch);
 
     std::printf("%s %d %s %s: responsive %.1f ms, worst wait %.1f ms (at %.0f ms) over %lld probes, text %s\n",
