@@ -69,18 +69,18 @@ bool TextBuffer::merge(int from, int to, const QString &text, const QString &rem
         return false;
     switch (kind) {
     case EditKind::Typing:
-        if (from != to || from != last.position + last.added.size())
+        if (from != to || from != last.position + last.addedLength)
             return false;
-        last.added += text;
+        last.addedLength += static_cast<int>(text.size());
         return true;
     case EditKind::EraseBackward:
-        if (!text.isEmpty() || !last.added.isEmpty() || to != last.position)
+        if (!text.isEmpty() || last.addedLength != 0 || to != last.position)
             return false;
         last.removed.prepend(removed);
         last.position = from;
         return true;
     case EditKind::EraseForward:
-        if (!text.isEmpty() || !last.added.isEmpty() || from != last.position)
+        if (!text.isEmpty() || last.addedLength != 0 || from != last.position)
             return false;
         last.removed += removed;
         return true;
@@ -100,7 +100,7 @@ TextChange TextBuffer::replace(int from, int to, QString text, EditKind kind)
     const QString removed = m_text.mid(from, to - from);
     if (!merge(from, to, text, removed, kind)) {
         m_history.resize(m_done);
-        m_history.push_back({from, removed, text, m_anchor, m_cursor, kind});
+        m_history.push_back({from, removed, static_cast<int>(text.size()), QString(), m_anchor, m_cursor, kind});
         m_done = m_history.size();
     }
     const TextChange change = apply(from, to, text);
@@ -129,8 +129,9 @@ std::optional<TextChange> TextBuffer::undo()
 {
     if (!canUndo())
         return std::nullopt;
-    const Edit &edit = m_history[--m_done];
-    const TextChange change = apply(edit.position, edit.position + static_cast<int>(edit.added.size()), edit.removed);
+    Edit &edit = m_history[--m_done];
+    edit.added = m_text.mid(edit.position, edit.addedLength);
+    const TextChange change = apply(edit.position, edit.position + edit.addedLength, edit.removed);
     m_anchor = edit.anchorBefore;
     m_cursor = edit.cursorBefore;
     m_mergeable = false;
@@ -141,9 +142,10 @@ std::optional<TextChange> TextBuffer::redo()
 {
     if (!canRedo())
         return std::nullopt;
-    const Edit &edit = m_history[m_done++];
+    Edit &edit = m_history[m_done++];
     const TextChange change = apply(edit.position, edit.position + static_cast<int>(edit.removed.size()), edit.added);
-    m_cursor = m_anchor = edit.position + static_cast<int>(edit.added.size());
+    m_cursor = m_anchor = edit.position + edit.addedLength;
+    edit.added.clear();
     m_mergeable = false;
     return change;
 }

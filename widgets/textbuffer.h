@@ -62,9 +62,13 @@ public:
     std::optional<TextChange> redo();
 
 private:
+    // What an edit took out is kept; what it put in is still in the text,
+    // and only copied out when the edit is undone, so a long paste is never
+    // held twice.
     struct Edit {
         int position;
         QString removed;
+        int addedLength;
         QString added;
         int anchorBefore;
         int cursorBefore;

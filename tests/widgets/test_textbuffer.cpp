@@ -153,12 +153,23 @@ TEST(TextBuffer, SingleLineTextTurnsPastedBreaksIntoBlanksAndSettingItLeavesNoth
     EXPECT_EQ(buffer.text(), "line one line two");
 }
 
-TEST(TextBuffer, PasteIntoAnEmptyBufferKeepsOneCopyOfTheText)
+// A long paste is held once: by the text, and not again by the step that
+// can undo it, so once the text has moved on, nothing else holds the paste.
+TEST(TextBuffer, PasteIsHeldOnlyByTheText)
 {
-    const QString pasted(1'000'000, QLatin1Char('k'));
     TextBuffer buffer(LineRule::Lines);
+    const QString pasted(1'000'000, QLatin1Char('k'));
     buffer.replace(0, 0, pasted);
     EXPECT_EQ(buffer.text().constData(), pasted.constData());
+
+    buffer.replace(0, 0, QStringLiteral("x"), EditKind::Typing);
+    EXPECT_TRUE(pasted.isDetached());
+
+    buffer.undo();
+    buffer.undo();
+    EXPECT_TRUE(buffer.text().isEmpty());
+    buffer.redo();
+    EXPECT_EQ(buffer.text(), pasted);
 }
 
 } // namespace
