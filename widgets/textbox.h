@@ -152,6 +152,7 @@ private:
     void updateGeometries();
     void updateScrollBars();
     void scheduleLayout();
+    void invalidateLayouts();
 
     void edit(int from, int to, const QString &text, EditKind kind);
     void changed(const TextChange &change, const QString &removed, const QString &added);
@@ -177,6 +178,10 @@ private:
     void setTopLine(int line);
     int hitInRun(const Run &run, qreal x, int lineEnd, int paragraphEnd) const;
     void restartBlinking();
+
+    // A multi-line box keeps its text this far from its left and right
+    // edges, as Qt's plain text box does.
+    static constexpr int sideMargin = 4;
 
     TextBuffer m_buffer;
     std::unique_ptr<VisualLines> m_lines;

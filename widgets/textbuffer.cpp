@@ -18,6 +18,14 @@ int TextBuffer::paragraphAt(int position) const
     return static_cast<int>(after - m_starts.begin()) - 1;
 }
 
+int TextBuffer::characterStart(int position) const
+{
+    if (position > 0 && position < length() && m_text.at(position).isLowSurrogate()
+        && m_text.at(position - 1).isHighSurrogate())
+        return position - 1;
+    return position;
+}
+
 int TextBuffer::clamp(int position) const
 {
     return qBound(0, position, length());

@@ -41,6 +41,9 @@ public:
     int paragraphStart(int paragraph) const { return m_starts[static_cast<std::size_t>(paragraph)]; }
     int paragraphEnd(int paragraph) const;
     int paragraphAt(int position) const;
+    // The position, or the one before it when it falls between the two
+    // halves of a character outside the Basic Multilingual Plane.
+    int characterStart(int position) const;
 
     int cursor() const { return m_cursor; }
     int anchor() const { return m_anchor; }

@@ -47,6 +47,12 @@ int graphemeStartFrom(QStringView text, int offset)
     return next < 0 ? pastSurrogate(text, to) : from + static_cast<int>(next);
 }
 
+// The index of the last of `starts` at or before `offset`.
+std::size_t holding(const std::vector<int> &starts, int offset)
+{
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+}
+
 qreal naturalWidth(QStringView text, const QFont &font)
 {
     QTextLayout layout(text.toString(), font);
@@ -399,7 +405,8 @@ void VisualLines::reveal(int index, int offset, int lines)
         return;
     Paragraph *p = &paragraph(index);
     const auto shown = [p] {
-        return static_cast<int>(p->starts.size()) + (p->hasProvisional ? 1 + static_cast<int>(p->provisional.size()) : 0);
+        const auto standIns = p->hasProvisional ? 1 + static_cast<int>(p->provisional.size()) : 0;
+        return static_cast<int>(p->starts.size()) + standIns;
     };
     while (!p->shownComplete() && ((offset >= 0 && offset >= p->shownEnd()) || (lines >= 0 && shown() <= lines)))
         wrapPiece(index);
@@ -527,8 +534,8 @@ void VisualLines::editWrapped(int index, const TextChange &change)
     // Exact breaking starts again one line before the edit, as a word typed
     // at a line's start may fit on the line before it.
     if (offset < p.next || p.complete) {
-        const auto holding = std::upper_bound(p.starts.begin(), p.starts.end(), offset) - p.starts.begin() - 1;
-        const auto keep = static_cast<std::size_t>(qMax<std::ptrdiff_t>(0, holding - 1));
+        const std::size_t line = holding(p.starts, offset);
+        const std::size_t keep = line > 0 ? line - 1 : 0;
         p.next = keep < p.starts.size() ? p.starts[keep] : 0;
         p.starts.resize(keep);
     }
@@ -612,11 +619,12 @@ void VisualLines::editUnwrapped(int index, const TextChange &change)
     auto &widths = p.chunkWidths;
     // The chunks the edit touched become one, measured again; those after
     // it keep their widths and move.
-    const auto first = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
-    auto last = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset + change.removed) - starts.begin() - 1);
-    last = qMax(first, last);
-    starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(first) + 1, starts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    widths.erase(widths.begin() + static_cast<std::ptrdiff_t>(first) + 1, widths.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    const std::size_t first = holding(starts, offset);
+    const std::size_t last = qMax(first, holding(starts, offset + change.removed));
+    const auto from = static_cast<std::ptrdiff_t>(first) + 1;
+    const auto to = static_cast<std::ptrdiff_t>(last) + 1;
+    starts.erase(starts.begin() + from, starts.begin() + to);
+    widths.erase(widths.begin() + from, widths.begin() + to);
     widths[first] = -1;
     for (std::size_t i = first + 1; i < starts.size(); ++i)
         starts[i] += delta;
@@ -676,7 +684,7 @@ qreal VisualLines::xOf(int position)
     Paragraph &p = paragraph(index);
     if (p.chunkStarts.empty())
         chunk(index);
-    const auto c = static_cast<int>(std::upper_bound(p.chunkStarts.begin(), p.chunkStarts.end(), offset) - p.chunkStarts.begin()) - 1;
+    const auto c = static_cast<int>(holding(p.chunkStarts, offset));
     measureUntil(index, c);
     const int from = p.chunkStarts[static_cast<std::size_t>(c)];
     const auto next = static_cast<std::size_t>(c) + 1;

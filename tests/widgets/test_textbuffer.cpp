@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ParagraphSeparator", QStringLiteral("a\u2029b"), "a b", "a\nb"},
                       RuleCase{"TrailingCrLf", "a\r\n", "a ", "a\n"},
                       // Not line breaks: kept as they are.
-                      RuleCase{"TabAndQtMarkers", QStringLiteral("a\tb\uFDD0c\uFDD1d"), QStringLiteral("a\tb\uFDD0c\uFDD1d"),
-                               QStringLiteral("a\tb\uFDD0c\uFDD1d")}),
+                      RuleCase{"TabAndQtMarkers", QStringLiteral("a\tb\uFDD0c\uFDD1d"),
+                               QStringLiteral("a\tb\uFDD0c\uFDD1d"), QStringLiteral("a\tb\uFDD0c\uFDD1d")}),
     [](const ::testing::TestParamInfo<RuleCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST(LineBreaks, TextWithoutBreaksIsNotCopied)

@@ -17,7 +17,8 @@ constexpr qreal wrapWidth = 257;
 
 // Where Qt's own layout, given the whole paragraph at once, starts its
 // lines: what the box must show, however it gets there.
-std::vector<int> qtLineStarts(const QString &text, QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere)
+std::vector<int> qtLineStarts(const QString &text,
+                              QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere)
 {
     QTextLayout layout(text, QApplication::font());
     QTextOption option;
@@ -113,7 +114,8 @@ TEST_F(VisualLinesTest, EditsGiveTheSameLinesAsAFreshLayout)
     for (int i = 0; i < 150; ++i) {
         const int from = static_cast<int>(random() % static_cast<unsigned>(buffer.length() + 1));
         const int to = qMin(buffer.length(), from + static_cast<int>(random() % 40));
-        edited.update(buffer.replace(from, to, pieces.at(static_cast<int>(random() % static_cast<unsigned>(pieces.size())))));
+        const QString &piece = pieces.at(static_cast<int>(random() % static_cast<unsigned>(pieces.size())));
+        edited.update(buffer.replace(from, to, piece));
 
         const int paragraph = buffer.paragraphAt(from);
         const int start = buffer.paragraphStart(paragraph);

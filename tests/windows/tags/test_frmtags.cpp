@@ -108,8 +108,8 @@ TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
 {
     open({u"", std::u16string(3000, u'k'), u"", u""});
 
-    EXPECT_EQ(box->lineText(4),
-              QStringLiteral("<META name=\"keywords\" content=\"") + QString(3000, QLatin1Char('k')) + QStringLiteral("\">"));
+    const QString keywords = QString(3000, QLatin1Char('k'));
+    EXPECT_EQ(box->lineText(4), QStringLiteral("<META name=\"keywords\" content=\"") + keywords + QStringLiteral("\">"));
     EXPECT_EQ(box->lineText(5), QStringLiteral("</HEAD>"));
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
 }

@@ -1,0 +1,470 @@
+#include "widgets/textbox.h"
+
+#include "widgets/visuallines.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextLayout>
+
+// What the user does to a TextBox: keys, input methods, the mouse, the
+// context menu and dropped text.
+namespace quorvin {
+namespace {
+
+// How much of the text around the cursor an input method is shown: enough
+// for any word being composed, never a whole long paragraph.
+constexpr int surroundingReach = 1024;
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// What a key may type: as in Qt's own boxes, printable characters and
+// formatting marks, never a control character or a Ctrl shortcut.
+bool typesText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse
+           || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+} // namespace
+
+// The next or previous place the cursor can stop, by character or by word,
+// worked out on a stretch of text around it so a long paragraph costs no
+// more than a short one.
+int TextBox::step(int position, int direction, bool words) const
+{
+    const QString &text = m_buffer.text();
+    const int paragraph = m_buffer.paragraphAt(position);
+    const int start = m_buffer.paragraphStart(paragraph);
+    const int end = m_buffer.paragraphEnd(paragraph);
+    if (direction > 0 && position >= end)
+        return qMin(m_buffer.length(), end + 1);
+    if (direction < 0 && position <= start)
+        return qMax(0, start - 1);
+    for (int reach = words ? 256 : 32;; reach *= 4) {
+        const int from = direction > 0 ? position : m_buffer.characterStart(qMax(start, position - reach));
+        int to = direction > 0 ? qMin(end, position + reach) : position;
+        if (to < end && to > 0 && text.at(to - 1).isHighSurrogate())
+            ++to;
+        QTextLayout layout(text.mid(from, to - from));
+        const QTextLayout::CursorMode mode = words ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+        const int found = from + (direction > 0 ? layout.nextCursorPosition(position - from, mode)
+                                                : layout.previousCursorPosition(position - from, mode));
+        const bool cutShort = direction > 0 ? (found >= to && to < end) : (found <= from && from > start);
+        if (!cutShort)
+            return found;
+    }
+}
+
+// Home and End of the line on the screen. End stops before the blank a
+// wrapped line ends with, as Qt's own boxes do, so the cursor stays on it.
+int TextBox::lineEdgeStep(int position, bool toEnd)
+{
+    if (isSingleLine())
+        return toEnd ? m_buffer.length() : 0;
+    const VisualLines::Line line = m_lines->line(m_lines->lineOf(position));
+    if (!toEnd)
+        return line.start;
+    if (line.end < m_buffer.paragraphEnd(line.paragraph) && line.end > line.start
+        && m_buffer.text().at(line.end - 1).isSpace())
+        return line.end - 1;
+    return line.end;
+}
+
+int TextBox::verticalStep(int position, int lines)
+{
+    int line = 0;
+    const qreal x = cursorX(position, &line) - sideMargin + (m_wrap ? 0 : horizontalScrollBar()->value());
+    if (m_goalX < 0)
+        m_goalX = x;
+    const int last = m_lines->count() - 1;
+    int target = line + lines;
+    if (qAbs(lines) == 1 && (target < 0 || target > last))
+        return position;
+    target = qBound(0, target, last);
+    const VisualLines::Line to = m_lines->line(target);
+    if (m_wrap) {
+        Run run{to.start, to.end, 0, layoutFor(to.start, to.end)};
+        return hitInRun(run, m_goalX, to.end, m_buffer.paragraphEnd(to.paragraph));
+    }
+    const VisualLines::Run span = m_lines->runCovering(to.paragraph, m_goalX, m_goalX + 1);
+    Run run{span.from, span.to, span.x, layoutFor(span.from, span.to)};
+    return hitInRun(run, m_goalX - span.x, to.end, to.end);
+}
+
+void TextBox::selectWordAt(int position, bool extend)
+{
+    const int paragraph = m_buffer.paragraphAt(position);
+    const int start = m_buffer.paragraphStart(paragraph);
+    const int end = m_buffer.paragraphEnd(paragraph);
+    const int wordStart = qMax(start, step(qMin(position + 1, end), -1, true));
+    int wordEnd = qMin(end, step(wordStart, +1, true));
+    const QString &text = m_buffer.text();
+    while (wordEnd > position && wordEnd > wordStart && text.at(wordEnd - 1).isSpace())
+        --wordEnd;
+    if (!extend) {
+        m_wordStart = wordStart;
+        m_wordEnd = wordEnd;
+        const int oldCursor = m_buffer.cursor();
+        const int oldAnchor = m_buffer.anchor();
+        m_buffer.setSelection(wordStart, wordEnd);
+        cursorMoved(oldCursor, oldAnchor);
+        return;
+    }
+    // Dragging after a double click selects whole words.
+    const int oldCursor = m_buffer.cursor();
+    const int oldAnchor = m_buffer.anchor();
+    if (position < m_wordStart)
+        m_buffer.setSelection(m_wordEnd, wordStart);
+    else
+        m_buffer.setSelection(m_wordStart, qMax(wordEnd, m_wordEnd));
+    cursorMoved(oldCursor, oldAnchor);
+}
+
+bool TextBox::handleKey(QKeyEvent *event)
+{
+    const int cursor = m_buffer.cursor();
+    const bool multi = !isSingleLine();
+    const auto key = [event](QKeySequence::StandardKey standard) { return event->matches(standard); };
+
+    if (key(QKeySequence::Undo)) {
+        undo();
+    } else if (key(QKeySequence::Redo)) {
+        redo();
+    } else if (key(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (key(QKeySequence::Copy)) {
+        copy();
+    } else if (key(QKeySequence::Paste)) {
+        paste();
+    } else if (key(QKeySequence::Cut)) {
+        cut();
+    } else if (key(QKeySequence::MoveToNextChar)) {
+        moveCursor(hasSelectedText() ? selectionEnd() : step(cursor, +1, false), false);
+    } else if (key(QKeySequence::MoveToPreviousChar)) {
+        moveCursor(hasSelectedText() ? selectionStart() : step(cursor, -1, false), false);
+    } else if (key(QKeySequence::SelectNextChar)) {
+        moveCursor(step(cursor, +1, false), true);
+    } else if (key(QKeySequence::SelectPreviousChar)) {
+        moveCursor(step(cursor, -1, false), true);
+    } else if (key(QKeySequence::MoveToNextWord) || key(QKeySequence::SelectNextWord)) {
+        moveCursor(step(cursor, +1, true), key(QKeySequence::SelectNextWord));
+    } else if (key(QKeySequence::MoveToPreviousWord) || key(QKeySequence::SelectPreviousWord)) {
+        moveCursor(step(cursor, -1, true), key(QKeySequence::SelectPreviousWord));
+    } else if (key(QKeySequence::MoveToStartOfLine) || key(QKeySequence::SelectStartOfLine)) {
+        moveCursor(lineEdgeStep(cursor, false), key(QKeySequence::SelectStartOfLine));
+    } else if (key(QKeySequence::MoveToEndOfLine) || key(QKeySequence::SelectEndOfLine)) {
+        moveCursor(lineEdgeStep(cursor, true), key(QKeySequence::SelectEndOfLine));
+    } else if (key(QKeySequence::MoveToStartOfBlock) || key(QKeySequence::SelectStartOfBlock)) {
+        moveCursor(m_buffer.paragraphStart(m_buffer.paragraphAt(cursor)), key(QKeySequence::SelectStartOfBlock));
+    } else if (key(QKeySequence::MoveToEndOfBlock) || key(QKeySequence::SelectEndOfBlock)) {
+        moveCursor(m_buffer.paragraphEnd(m_buffer.paragraphAt(cursor)), key(QKeySequence::SelectEndOfBlock));
+    } else if (key(QKeySequence::MoveToStartOfDocument) || key(QKeySequence::SelectStartOfDocument)) {
+        moveCursor(0, key(QKeySequence::SelectStartOfDocument));
+    } else if (key(QKeySequence::MoveToEndOfDocument) || key(QKeySequence::SelectEndOfDocument)) {
+        moveCursor(m_buffer.length(), key(QKeySequence::SelectEndOfDocument));
+    } else if (multi && (key(QKeySequence::MoveToNextLine) || key(QKeySequence::SelectNextLine))) {
+        moveCursor(verticalStep(cursor, +1), key(QKeySequence::SelectNextLine), true);
+    } else if (multi && (key(QKeySequence::MoveToPreviousLine) || key(QKeySequence::SelectPreviousLine))) {
+        moveCursor(verticalStep(cursor, -1), key(QKeySequence::SelectPreviousLine), true);
+    } else if (multi && (key(QKeySequence::MoveToNextPage) || key(QKeySequence::SelectNextPage))) {
+        moveCursor(verticalStep(cursor, visibleLines()), key(QKeySequence::SelectNextPage), true);
+    } else if (multi && (key(QKeySequence::MoveToPreviousPage) || key(QKeySequence::SelectPreviousPage))) {
+        moveCursor(verticalStep(cursor, -visibleLines()), key(QKeySequence::SelectPreviousPage), true);
+    } else if (key(QKeySequence::Delete)) {
+        if (hasSelectedText())
+            deleteSelection();
+        else
+            edit(cursor, step(cursor, +1, false), QString(), EditKind::EraseForward);
+    } else if (key(QKeySequence::DeleteEndOfWord)) {
+        if (hasSelectedText())
+            deleteSelection();
+        else
+            edit(cursor, step(cursor, +1, true), QString(), EditKind::Other);
+    } else if (key(QKeySequence::DeleteStartOfWord)) {
+        if (hasSelectedText())
+            deleteSelection();
+        else
+            edit(step(cursor, -1, true), cursor, QString(), EditKind::Other);
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        if (hasSelectedText()) {
+            deleteSelection();
+        } else if (cursor > 0) {
+            // One character at a time, so an accent can be taken off its letter.
+            edit(m_buffer.characterStart(cursor - 1), cursor, QString(), EditKind::EraseBackward);
+        }
+    } else if (isEnter(event)) {
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (!multi || (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)))
+            return false;
+        insertLineBreak();
+    } else if (typesText(event)) {
+        edit(selectionStart(), selectionEnd(), event->text(), EditKind::Typing);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (handleKey(event)) {
+        event->accept();
+        if (hasSelectedText() && (event->modifiers() & Qt::ShiftModifier))
+            copyToSelectionClipboard();
+    } else {
+        event->ignore();
+    }
+}
+
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    auto *self = const_cast<TextBox *>(this);
+    const int cursor = m_buffer.cursor();
+    const int paragraph = m_buffer.paragraphAt(cursor);
+    const int from = qMax(m_buffer.paragraphStart(paragraph), cursor - surroundingReach);
+    const int to = qMin(m_buffer.paragraphEnd(paragraph), cursor + surroundingReach);
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle:
+        return self->cursorRect().translated(viewport()->pos());
+    case Qt::ImAnchorRectangle:
+        return self->cursorRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return cursor - from;
+    case Qt::ImAnchorPosition:
+        return qBound(from, m_buffer.anchor(), to) - from;
+    case Qt::ImSurroundingText:
+        return m_buffer.text().mid(from, to - from);
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    case Qt::ImTextBeforeCursor:
+        return m_buffer.text().mid(from, cursor - from);
+    case Qt::ImTextAfterCursor:
+        return m_buffer.text().mid(cursor, to - cursor);
+    case Qt::ImAbsolutePosition:
+        return cursor;
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    case Qt::ImHints:
+        return static_cast<int>(inputMethodHints());
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    const int cursor = m_buffer.cursor();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        int from = cursor + event->replacementStart();
+        int to = from + event->replacementLength();
+        if (hasSelectedText() && event->replacementLength() == 0 && event->replacementStart() == 0) {
+            from = selectionStart();
+            to = selectionEnd();
+        }
+        edit(from, to, event->commitString(), EditKind::Typing);
+    }
+    m_preedit = event->preeditString();
+    m_preeditFormats.clear();
+    m_preeditCursor = static_cast<int>(m_preedit.size());
+    m_preeditCursorVisible = true;
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = attribute.start;
+            m_preeditCursorVisible = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            m_preeditFormats << attribute;
+        } else if (attribute.type == QInputMethodEvent::Selection && m_preedit.isEmpty()) {
+            const int paragraph = m_buffer.paragraphAt(m_buffer.cursor());
+            const int base = qMax(m_buffer.paragraphStart(paragraph), m_buffer.cursor() - surroundingReach);
+            setSelection(base + attribute.start, attribute.length);
+        }
+    }
+    invalidateLayouts();
+    ensureCursorVisible();
+    viewport()->update();
+    updateMicroFocus();
+    event->accept();
+}
+
+void TextBox::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    // Tabbing into a single-line box selects its text, as in a line edit.
+    if (isSingleLine() && !hasSelectedText()
+        && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason))
+        selectAll();
+    restartBlinking();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void TextBox::focusOutEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (isSingleLine() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        deselect();
+    m_blinkTimer.stop();
+    m_cursorOn = false;
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void TextBox::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        moveCursor(positionAt(point), false);
+        insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_tripleClickTimer.isActive()
+        && (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
+        // A third click selects the paragraph, all of a single-line box.
+        const int paragraph = m_buffer.paragraphAt(positionAt(point));
+        const int oldCursor = m_buffer.cursor();
+        const int oldAnchor = m_buffer.anchor();
+        m_buffer.setSelection(m_buffer.paragraphStart(paragraph), m_buffer.paragraphEnd(paragraph));
+        cursorMoved(oldCursor, oldAnchor);
+        m_tripleClickTimer.stop();
+        m_selecting = false;
+        return;
+    }
+    m_wordStart = m_wordEnd = -1;
+    moveCursor(positionAt(point), event->modifiers() & Qt::ShiftModifier);
+    m_selecting = true;
+}
+
+void TextBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    const int position = positionAt(event->position().toPoint());
+    if (m_wordStart >= 0)
+        selectWordAt(position, true);
+    else
+        moveCursor(position, true);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        copyToSelectionClipboard();
+    }
+}
+
+void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    selectWordAt(positionAt(point), false);
+    m_selecting = true;
+    m_tripleClickPoint = point;
+    m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
+    copyToSelectionClipboard();
+}
+
+QMenu *TextBox::createStandardContextMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("qt_edit_menu"));
+    const auto add = [menu](const char *name, const QString &text, QKeySequence::StandardKey shortcut, bool enabled,
+                            auto slot) {
+        QString label = text;
+        const QString keys = QKeySequence(shortcut).toString(QKeySequence::NativeText);
+        if (!keys.isEmpty())
+            label += u'\t' + keys;
+        QAction *action = menu->addAction(label);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, menu, slot);
+    };
+    const bool selected = hasSelectedText();
+    const bool allSelected = selectionEnd() - selectionStart() == m_buffer.length();
+    add("edit-undo", tr("&Undo"), QKeySequence::Undo, isUndoAvailable(), [this] { undo(); });
+    add("edit-redo", tr("&Redo"), QKeySequence::Redo, isRedoAvailable(), [this] { redo(); });
+    menu->addSeparator();
+    add("edit-cut", tr("Cu&t"), QKeySequence::Cut, selected, [this] { cut(); });
+    add("edit-copy", tr("&Copy"), QKeySequence::Copy, selected, [this] { copy(); });
+    add("edit-paste", tr("&Paste"), QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
+        [this] { paste(); });
+    add("edit-delete", tr("Delete"), QKeySequence::UnknownKey, selected, [this] { deleteSelection(); });
+    menu->addSeparator();
+    add("select-all", tr("Select All"), QKeySequence::SelectAll, !allSelected, [this] { selectAll(); });
+    return menu;
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    m_dropPosition = positionAt(event->position().toPoint());
+    viewport()->update();
+    event->acceptProposedAction();
+}
+
+void TextBox::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dropPosition = -1;
+    viewport()->update();
+}
+
+void TextBox::dropEvent(QDropEvent *event)
+{
+    m_dropPosition = -1;
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    moveCursor(positionAt(event->position().toPoint()), false);
+    insert(event->mimeData()->text());
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
+}
+
+} // namespace quorvin
