@@ -3,10 +3,10 @@
 #include "platform/identity.h"
 #include "widgets/deferredicons.h"
 #include "widgets/designfont.h"
+#include "widgets/pictures.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,10 +18,7 @@ void applyIdentity()
     QApplication::setApplicationVersion(QString::fromUtf16(identity::version));
     QApplication::setOrganizationName(QStringLiteral("Orrinvale"));
     QApplication::setDesktopFileName(QString::fromUtf16(identity::appId));
-    // Through a pixmap: an icon read from a file has its format sniffed by
-    // every image plugin, which loads them all, while a pixmap of a .png
-    // needs only Qt's own reader.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/quorvin.png"))));
+    QApplication::setWindowIcon(QIcon(programIcon()));
     QApplication::setFont(designFont());
     QApplication::setStyle(new DeferredIconStyle);
 }

@@ -1,12 +1,14 @@
-// What the main window reads on its way to the screen: its own pictures, but
+// What the windows read on their way to the screen: their own pictures, but
 // no image-format plugin, which would be loaded only to sniff a file's format.
 #include "app/application.h"
 #include "compose/modrating.h"
 #include "tests/support/fakeservices.h"
 #include "tests/support/widgettest.h"
+#include "windows/info/frmabout.h"
 #include "windows/tags/frmmain.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -27,6 +29,23 @@ QStringList loadedImagePlugins()
 }
 
 using StartupImagesTest = testing::WidgetTest;
+
+// The pictures are compiled in: the logo at its designed size, the program
+// icon in the About window and on every window's frame.
+TEST_F(StartupImagesTest, WindowsShowTheirPictures)
+{
+    modRating composer;
+    testing::FakeServices fakes;
+    frmMain main(composer, fakes.services());
+    frmAbout about(fakes.services());
+
+    const QPixmap logo = main.findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap();
+    EXPECT_EQ(logo.size(), QSize(74, 94));
+    const QPixmap icon = about.findChild<QLabel *>(QStringLiteral("picIcon"))->pixmap();
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    main.setAttribute(Qt::WA_DeleteOnClose, false);
+}
 
 TEST_F(StartupImagesTest, MainWindowShowsWithoutImagePlugins)
 {

@@ -3,6 +3,7 @@
 #include "platform/identity.h"
 #include "platform/sysinfo.h"
 #include "widgets/designfont.h"
+#include "widgets/pictures.h"
 #include "widgets/textconv.h"
 #include "ui_frmabout.h"
 
@@ -12,6 +13,7 @@ frmAbout::frmAbout(const Services &services, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAbout>()), m_services(services)
 {
     ui->setupUi(this);
+    ui->picIcon->setPixmap(programIcon());
     // A fixed dialog frame: no minimise or maximise button, no resizing.
     // Without CustomizeWindowHint the window manager would add its defaults.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

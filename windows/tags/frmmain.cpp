@@ -3,6 +3,7 @@
 #include "compose/modrating.h"
 #include "platform/identity.h"
 #include "widgets/designfont.h"
+#include "widgets/pictures.h"
 #include "widgets/homepage.h"
 #include "widgets/textbox.h"
 #include "widgets/textconv.h"
@@ -29,6 +30,7 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), m_composer(composer), m_services(services)
 {
     ui->setupUi(this);
+    ui->Picture1->setPixmap(makersLogo());
     // Closing it through its frame unloads it; the program ends with its last window.
     setAttribute(Qt::WA_DeleteOnClose);
     // The designed size is the client area; the menu bar comes on top of it.
