@@ -68,6 +68,15 @@ build_package() {
     echo "$dir"/quorvin_*.deb
 }
 
+# use_qt_for_windows — builds the static Qt for Windows once per machine (or
+# finds it built) and points the mingw preset at it.
+use_qt_for_windows() {
+    local prefix
+    prefix=$("$QUORVIN_ROOT"/tools/qt-for-windows | tee /dev/stderr | tail -n 1)
+    [ -f "$prefix/.complete" ] || fail "tools/qt-for-windows gave no Qt for Windows"
+    export QUORVIN_QT_WINDOWS=$prefix
+}
+
 # preset_dir NAME — the build folder of a configure preset, as
 # CMakePresets.json gives it.
 preset_dir() {
