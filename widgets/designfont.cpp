@@ -78,7 +78,12 @@ QFont designFont()
     font.setStretch(92);
     for (const Face &face : laidOutFaces) {
         const QString family = QString::fromLatin1(face.family);
-        if (QFontDatabase::hasFamily(family)) {
+        // MS Sans Serif is bitmaps of 13, 16 and 20 pixels without italics,
+        // on Windows (sserife.fon) as in Wine. Asked for 8.25 points, Qt
+        // under Wine drew it from the 16-pixel bitmaps, wider than the
+        // labels, and its italics in another face. The TrueType twin, or a
+        // stand-in, scales to exactly 8.25 points.
+        if (QFontDatabase::hasFamily(family) && QFontDatabase::isSmoothlyScalable(family)) {
             font.setFamily(family);
             font.setStretch(face.stretch);
             break;
