@@ -1,8 +1,9 @@
 # add_quorvin_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
 # One executable per unit, one CTest entry per executable. Widget tests need no
-# display: every test runs on the offscreen platform. In the Windows build the
-# tests run under Wine, inside one Wine session that the fixture "wine" opens
-# and closes around them.
+# display: on Linux every test runs on Qt's offscreen platform. In the Windows
+# build the tests run under Wine, inside one Wine session that the fixture
+# "wine" opens and closes around them, and the window tests use Qt's real
+# Windows platform on the session's virtual screen, one at a time.
 
 set(QUORVIN_WINE_TESTS OFF)
 if(WIN32 AND CMAKE_CROSSCOMPILING)
@@ -45,10 +46,14 @@ function(add_quorvin_test name)
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 120)
     endif()
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${arg_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    if(QUORVIN_WINE_TESTS)
-        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    if(NOT QUORVIN_WINE_TESTS)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        return()
+    endif()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    if(quorvin_widget_test_env IN_LIST arg_LIBS)
+        # Two window tests at once would take the keyboard focus from each other.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=windows" RESOURCE_LOCK wine_screen)
     endif()
 endfunction()

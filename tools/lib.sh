@@ -12,8 +12,13 @@ QUORVIN_BUILD_PACKAGES=(
     xvfb xauth weston qt6-wayland
 )
 
-# What the Windows build of the platform layer and its tests under Wine need.
-QUORVIN_WINDOWS_PACKAGES=(wine64 g++-mingw-w64-x86-64 googletest)
+# What the Windows build and its tests under Wine need: the cross compiler,
+# Wine, and a virtual screen with a window manager for the windows; fonts-wine
+# carries the faces Windows has (Tahoma, MS Sans Serif).
+QUORVIN_WINDOWS_PACKAGES=(
+    wine64 g++-mingw-w64-x86-64 googletest
+    xvfb openbox fonts-wine
+)
 
 # What the desktop entry and metainfo checks and the Debian package need
 # (dpkg-shlibdeps, in dpkg-dev, works out the package's dependencies).

@@ -283,6 +283,9 @@ enum class LeftAs { BehindTheMainWindow, Minimised };
 
 void leave(QWidget *window, QWidget *main, LeftAs how)
 {
+    // A real window system brings a shown window to the front a moment
+    // later; left before that, it would still come to the front afterwards.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     if (how == LeftAs::Minimised)
         window->showMinimized();
     // Through the platform, as a click on the main window would do it.
