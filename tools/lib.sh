@@ -13,11 +13,12 @@ QUORVIN_BUILD_PACKAGES=(
 )
 
 # What the Windows build and its tests under Wine need: the cross compiler,
-# Wine, and a virtual screen with a window manager for the windows; fonts-wine
-# carries the faces Windows has (Tahoma, MS Sans Serif).
+# Wine, and a virtual screen with a window manager, keys and a clipboard for
+# driving the windows; fonts-wine carries the faces Windows has (Tahoma, MS
+# Sans Serif).
 QUORVIN_WINDOWS_PACKAGES=(
     wine64 g++-mingw-w64-x86-64 googletest
-    xvfb openbox fonts-wine
+    xvfb openbox xdotool xclip fonts-wine
 )
 
 # What the desktop entry and metainfo checks and the Debian package need

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# quorvin-on-wine.sh SESSION QUORVIN EXPECTEDBLOCK STANDIN
+#
+# The real quorvin.exe under Wine, driven as a user drives it on the Wine
+# session's screen: keys through xdotool, text through the clipboard.
+#  - Enter with four empty fields gives the message, and no tag window;
+#  - four fields pasted in and Enter: the block copied out of the tag window
+#    is the composer's block for the same fields (EXPECTEDBLOCK works it out);
+#  - Help > About, System Info: starts the program that Wine's registry names
+#    in its PATH value (STANDIN, which leaves a record that it ran), and with
+#    neither registry key says the tool is unavailable;
+#  - Help > Update opens; File > Exit ends the program with status 0.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../../tools/wine-desktop.sh"
+
+session=$1 quorvin=$2 expectedblock=$3 standin=$4
+wine_session "$session"
+wine_run="$here/../../cmake/wine-run.sh"
+work=$(mktemp -d)
+program=
+cleanup() {
+    if [ -n "$program" ]; then kill "$program" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {
+    echo "-- $*"
+}
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+wine_reg() {
+    "$wine_run" "$session" reg "$@" >/dev/null 2>&1
+}
+
+"$wine_run" "$session" "$quorvin" >"$work/quorvin.log" 2>&1 &
+program=$!
+main=$(await_window Quorvin)
+activate "$main"
+
+check "Enter with four empty fields: the message, and no tag window"
+xdotool key Return
+box=$(await_window 'Quorvin 1\.0\.1')
+activate "$box"
+message=$(copy_out ctrl+c)
+[[ $message == *"Please enter data in one or more fields."* ]] || fail "the message box says: ${message//$'\r'/}"
+xdotool key Return
+await_gone "$box"
+[ "$(windows_named Quorvin | wc -l)" -eq 1 ] || fail "a tag window opened for four empty fields"
+
+check "Four fields through the clipboard, Enter, and the block copied from the tag window"
+title='Sailing "boats" <b> & co: été 🚀'
+keywords=$'sailing, boats,\nharbour, 北海'
+description='  Where to see boats; blanks kept.  '
+author='Zoë Ann Lee'
+activate "$main"
+paste_field "$title" || fail "pasting the title"
+for field in "$keywords" "$description" "$author"; do
+    xdotool key Tab
+    paste_field "$field" || fail "pasting into the next field"
+done
+xdotool key Return
+tags=$(await_window Quorvin "$main")
+activate "$tags"
+copied=$(copy_out ctrl+a ctrl+c; printf .)
+copied=${copied%.}
+# A multi-line box hands its lines to the composer joined by CR LF.
+printf '%s\0%s\0%s\0%s' "$title" "${keywords//$'\n'/$'\r\n'}" "$description" "$author" >"$work/fields"
+(cd "$work" && "$wine_run" "$session" "$expectedblock" fields block) || fail "expectedblock failed"
+expected=$(cat "$work/block"; printf .)
+expected=${expected%.}
+# The X clipboard carries line breaks as LF where Windows has CR LF.
+if [ "${copied//$'\r'/}" != "${expected//$'\r'/}" ]; then
+    diff <(printf '%s\n' "${expected//$'\r'/}") <(printf '%s\n' "${copied//$'\r'/}") >&2 || true
+    fail "the tag window's block differs from the composer's (- expected, + copied)"
+fi
+[[ $copied == *"</HTML>" ]] || fail "the block does not end in </HTML>"
+
+check "Help > About, System Info with PATH naming a program: that program starts"
+tools="$WINEPREFIX/drive_c/Quorvin Tools"
+mkdir -p "$tools"
+cp "$standin" "$tools/msinfo32.exe"
+wine_reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ /d 'C:\Quorvin Tools\msinfo32.exe' /f ||
+    fail "cannot set the PATH value"
+activate "$main"
+xdotool key alt+h a
+about=$(await_window 'About Quorvin 1\.0\.1')
+activate "$about"
+xdotool key alt+s
+for _ in $(seq 300); do
+    [ -e "$tools/msinfo32.exe.ran" ] && break
+    sleep 0.1
+done
+[ -e "$tools/msinfo32.exe.ran" ] || fail "System Info did not start the program named by PATH"
+[ -z "$(windows_named 'Quorvin 1\.0\.1')" ] || fail "System Info showed a message although the program started"
+
+check "System Info with neither registry key: the message, and About stays open"
+wine_reg delete 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /f || fail "cannot delete the MSINFO key"
+wine_reg delete 'HKLM\SOFTWARE\Microsoft\Shared Tools Location' /f || true
+if wine_reg query 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' || wine_reg query 'HKLM\SOFTWARE\Microsoft\Shared Tools Location'; then
+    fail "a registry key is still there"
+fi
+rm -f "$tools/msinfo32.exe.ran"
+activate "$about"
+xdotool key alt+s
+box=$(await_window 'Quorvin 1\.0\.1')
+activate "$box"
+message=$(copy_out ctrl+c)
+[[ $message == *"System Information Is Unavailable At This Time"* ]] || fail "the message box says: ${message//$'\r'/}"
+xdotool key Return
+await_gone "$box"
+[ ! -e "$tools/msinfo32.exe.ran" ] || fail "a program started without a registry key"
+[ -n "$(windows_named 'About Quorvin 1\.0\.1')" ] || fail "About closed with the message"
+activate "$about"
+xdotool key Escape
+await_gone "$about"
+
+check "Help > Update opens"
+activate "$main"
+xdotool key alt+h u
+await_window 'Quorvin Update' >/dev/null
+
+check "File > Exit ends the program"
+activate "$main"
+xdotool key alt+f x
+status=0
+for _ in $(seq 150); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "the program is still running after File > Exit"
+wait "$program" || status=$?
+program=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "quorvin.exe did all of the above under Wine"
