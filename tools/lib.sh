@@ -12,12 +12,12 @@ QUORVIN_BUILD_PACKAGES=(
     xvfb xauth weston qt6-wayland
 )
 
-# What the Windows build and its tests under Wine need: the cross compiler,
-# Wine, and a virtual screen with a window manager, keys and a clipboard for
-# driving the windows; fonts-wine carries the faces Windows has (Tahoma, MS
-# Sans Serif).
+# What the Windows build, its installer and its tests under Wine need: the
+# cross compiler, Wine, NSIS, and a virtual screen with a window manager,
+# keys and a clipboard for driving the windows; fonts-wine carries the faces
+# Windows has (Tahoma, MS Sans Serif).
 QUORVIN_WINDOWS_PACKAGES=(
-    wine64 g++-mingw-w64-x86-64 googletest
+    wine64 g++-mingw-w64-x86-64 googletest nsis
     xvfb openbox xdotool xclip fonts-wine
 )
 
@@ -81,6 +81,19 @@ use_qt_for_windows() {
     prefix=$("$QUORVIN_ROOT"/tools/qt-for-windows | tee /dev/stderr | tail -n 1)
     [ -f "$prefix/.complete" ] || fail "tools/qt-for-windows gave no Qt for Windows"
     export QUORVIN_QT_WINDOWS=$prefix
+}
+
+# build_windows_installer — builds quorvin.exe and its installer in the mingw
+# preset's folder and prints the installer's path; all else goes to stderr.
+# Needs use_qt_for_windows first.
+build_windows_installer() {
+    local dir
+    dir=$(preset_dir mingw)
+    build_preset mingw quorvin >&2
+    # An installer of an older version would match the same pattern.
+    rm -f "$dir"/Quorvin-*-win64.exe
+    (cd "$dir" && cpack) >&2
+    echo "$dir"/Quorvin-*-win64.exe
 }
 
 # preset_dir NAME — the build folder of a configure preset, as
