@@ -18,7 +18,7 @@ QUORVIN_BUILD_PACKAGES=(
 # Windows has (Tahoma, MS Sans Serif).
 QUORVIN_WINDOWS_PACKAGES=(
     wine64 g++-mingw-w64-x86-64 googletest nsis
-    xvfb openbox xdotool xclip fonts-wine
+    xvfb openbox xdotool xclip x11-utils fonts-wine
 )
 
 # What the desktop entry and metainfo checks and the Debian package need

@@ -6,6 +6,8 @@
 #  - Enter with four empty fields gives the message, and no tag window;
 #  - four fields pasted in and Enter: the block copied out of the tag window
 #    is the composer's block for the same fields (EXPECTEDBLOCK works it out);
+#  - the main window's frame is sizable with minimise and maximise, About's
+#    is fixed without them and not in the taskbar (as Wine tells X);
 #  - Help > About, System Info: starts the program that Wine's registry names
 #    in its PATH value (STANDIN, which leaves a record that it ran), and with
 #    neither registry key says the tool is unavailable;
@@ -35,11 +37,29 @@ fail() {
 wine_reg() {
     "$wine_run" "$session" reg "$@" >/dev/null 2>&1
 }
+# What the frame of window ID lets the user do, from the Motif hints Wine
+# sets for it.
+frame_functions() {
+    local functions names=() bit name
+    functions=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^[^=]*= *[^,]*, *\([^,]*\),.*/\1/p')
+    for bit in 2:resize 4:move 8:minimise 16:maximise 32:close; do
+        name=${bit#*:}
+        (((functions & ${bit%%:*}) != 0)) && names+=("$name")
+    done
+    echo "${names[*]}"
+}
 
 "$wine_run" "$session" "$quorvin" >"$work/quorvin.log" 2>&1 &
 program=$!
 main=$(await_window Quorvin)
 activate "$main"
+
+check "The main window: a sizable frame with minimise and maximise, in the taskbar"
+[ "$(frame_functions "$main")" = "resize move minimise maximise close" ] ||
+    fail "the main window's frame allows: $(frame_functions "$main")"
+if xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; then
+    fail "the main window is not in the taskbar"
+fi
 
 check "Enter with four empty fields: the message, and no tag window"
 xdotool key Return
@@ -79,7 +99,7 @@ if [ "${copied//$'\r'/}" != "${expected//$'\r'/}" ]; then
 fi
 [[ $copied == *"</HTML>" ]] || fail "the block does not end in </HTML>"
 
-check "Help > About, System Info with PATH naming a program: that program starts"
+check "Help > About: a fixed dialog frame, not in the taskbar; System Info with PATH naming a program starts it"
 tools="$WINEPREFIX/drive_c/Quorvin Tools"
 mkdir -p "$tools"
 cp "$standin" "$tools/msinfo32.exe"
@@ -89,6 +109,11 @@ activate "$main"
 xdotool key alt+h a
 about=$(await_window 'About Quorvin 1\.0\.1')
 activate "$about"
+# Wine hands the window's Windows styles on to X: no resize, minimise or
+# maximise, and not in the taskbar.
+[ "$(frame_functions "$about")" = "move close" ] ||
+    fail "About's frame allows: $(frame_functions "$about")"
+xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "About is in the taskbar"
 xdotool key alt+s
 for _ in $(seq 300); do
     [ -e "$tools/msinfo32.exe.ran" ] && break
