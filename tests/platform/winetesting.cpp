@@ -52,13 +52,20 @@ void placeStandIn(const std::u16string &path)
 std::optional<StandInRun> waitForRun(const std::u16string &path, std::chrono::milliseconds patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!hasRun(path)) {
+    std::ifstream file;
+    for (;;) {
+        // Under Wine the renamed record can be seen a moment before it can be
+        // opened, while the stand-in's rename still holds it.
+        if (hasRun(path)) {
+            file.open(std::filesystem::path(recordOf(path)), std::ios::binary);
+            if (file.is_open())
+                break;
+        }
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    std::ifstream file(std::filesystem::path(recordOf(path)), std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::u16string text(bytes.size() / 2, u'\0');
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(text.size() * 2),
