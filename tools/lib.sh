@@ -78,7 +78,10 @@ build_package() {
 # finds it built) and points the mingw preset at it.
 use_qt_for_windows() {
     local prefix
-    prefix=$("$QUORVIN_ROOT"/tools/qt-for-windows | tee /dev/stderr | tail -n 1)
+    # Not "tee /dev/stderr": reopening stderr by name truncates a log file it
+    # points at.
+    prefix=$("$QUORVIN_ROOT"/tools/qt-for-windows | tail -n 1)
+    echo "Qt for Windows: $prefix" >&2
     [ -f "$prefix/.complete" ] || fail "tools/qt-for-windows gave no Qt for Windows"
     export QUORVIN_QT_WINDOWS=$prefix
 }
