@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quorvin-on-wine.sh SESSION QUORVIN EXPECTEDBLOCK STANDIN
+# quorvin-on-wine.sh SESSION QUORVIN EXPECTEDBLOCK STANDIN VERSION
 #
 # The real quorvin.exe under Wine, driven as a user drives it on the Wine
 # session's screen: keys through xdotool, text through the clipboard.
@@ -17,6 +17,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/wine-desktop.sh"
 
 session=$1 quorvin=$2 expectedblock=$3 standin=$4
+# The message boxes and About carry the version in their captions.
+version=${5//./\\.}
 wine_session "$session"
 wine_run="$here/../../cmake/wine-run.sh"
 work=$(mktemp -d)
@@ -36,6 +38,16 @@ fail() {
 }
 wine_reg() {
     "$wine_run" "$session" reg "$@" >/dev/null 2>&1
+}
+# expect_message TEXT — the message box is up and says TEXT; Enter closes it.
+expect_message() {
+    local box message
+    box=$(await_window "Quorvin $version")
+    activate "$box"
+    message=$(copy_out ctrl+c)
+    [[ $message == *"$1"* ]] || fail "the message box says: ${message//$'\r'/}"
+    xdotool key Return
+    await_gone "$box"
 }
 # What the frame of window ID lets the user do, from the Motif hints Wine
 # sets for it.
@@ -63,12 +75,7 @@ fi
 
 check "Enter with four empty fields: the message, and no tag window"
 xdotool key Return
-box=$(await_window 'Quorvin 1\.0\.1')
-activate "$box"
-message=$(copy_out ctrl+c)
-[[ $message == *"Please enter data in one or more fields."* ]] || fail "the message box says: ${message//$'\r'/}"
-xdotool key Return
-await_gone "$box"
+expect_message "Please enter data in one or more fields."
 [ "$(windows_named Quorvin | wc -l)" -eq 1 ] || fail "a tag window opened for four empty fields"
 
 check "Four fields through the clipboard, Enter, and the block copied from the tag window"
@@ -107,7 +114,7 @@ wine_reg add 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /v PATH /t REG_SZ /d 
     fail "cannot set the PATH value"
 activate "$main"
 xdotool key alt+h a
-about=$(await_window 'About Quorvin 1\.0\.1')
+about=$(await_window "About Quorvin $version")
 activate "$about"
 # Wine hands the window's Windows styles on to X: no resize, minimise or
 # maximise, and not in the taskbar.
@@ -120,7 +127,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -e "$tools/msinfo32.exe.ran" ] || fail "System Info did not start the program named by PATH"
-[ -z "$(windows_named 'Quorvin 1\.0\.1')" ] || fail "System Info showed a message although the program started"
+[ -z "$(windows_named "Quorvin $version")" ] || fail "System Info showed a message although the program started"
 
 check "System Info with neither registry key: the message, and About stays open"
 wine_reg delete 'HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO' /f || fail "cannot delete the MSINFO key"
@@ -131,14 +138,9 @@ fi
 rm -f "$tools/msinfo32.exe.ran"
 activate "$about"
 xdotool key alt+s
-box=$(await_window 'Quorvin 1\.0\.1')
-activate "$box"
-message=$(copy_out ctrl+c)
-[[ $message == *"System Information Is Unavailable At This Time"* ]] || fail "the message box says: ${message//$'\r'/}"
-xdotool key Return
-await_gone "$box"
+expect_message "System Information Is Unavailable At This Time"
 [ ! -e "$tools/msinfo32.exe.ran" ] || fail "a program started without a registry key"
-[ -n "$(windows_named 'About Quorvin 1\.0\.1')" ] || fail "About closed with the message"
+[ -n "$(windows_named "About Quorvin $version")" ] || fail "About closed with the message"
 activate "$about"
 xdotool key Escape
 await_gone "$about"
