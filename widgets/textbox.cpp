@@ -90,6 +90,24 @@ void TextBox::setTextTopMargin(int pixels)
     relayout();
 }
 
+void TextBox::setLinesInView(int lines)
+{
+    m_linesInView = qMax(0, lines);
+    relayout();
+}
+
+void TextBox::fitPitch()
+{
+    m_pitch = m_designPitch;
+    if (m_linesInView < 2 || isSingleLine())
+        return;
+    // The last line needs its whole face below the others' pitches.
+    const int room = viewport()->height() - m_topMargin - m_face;
+    const int fitting = room / (m_linesInView - 1);
+    if (fitting < m_pitch)
+        m_pitch = qMax(fitting, m_closestPitch);
+}
+
 // Takes the face's measures and lays everything out again.
 void TextBox::relayout()
 {
@@ -102,13 +120,16 @@ void TextBox::relayout()
     line.setLeadingIncluded(true);
     // The face's own distance between lines is the one Qt's plain text box uses.
     const int natural = static_cast<int>(std::ceil(line.height()));
-    m_pitch = m_spacing > 0 ? qMax(m_spacing, face) : natural;
+    m_face = face;
+    m_designPitch = m_spacing > 0 ? qMax(m_spacing, face) : natural;
+    m_closestPitch = qMin(m_designPitch, metrics.capHeight() + metrics.descent() + 1);
     m_cursorWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     updateGeometries();
 }
 
 void TextBox::updateGeometries()
 {
+    fitPitch();
     if (isSingleLine()) {
         QStyleOptionFrame option;
         option.initFrom(this);

@@ -37,6 +37,7 @@ class TextBox : public QAbstractScrollArea {
     Q_PROPERTY(bool lineWrap READ lineWrap WRITE setLineWrap)
     Q_PROPERTY(int lineSpacing READ lineSpacing WRITE setLineSpacing)
     Q_PROPERTY(int textTopMargin READ textTopMargin WRITE setTextTopMargin)
+    Q_PROPERTY(int linesInView READ linesInView WRITE setLinesInView)
 
 public:
     explicit TextBox(QWidget *parent = nullptr);
@@ -52,6 +53,12 @@ public:
     void setLineSpacing(int pixels);
     int textTopMargin() const { return m_topMargin; }
     void setTextTopMargin(int pixels);
+    // How many lines the box was designed to show at once; 0 for no such
+    // promise. Where the platform's frame and scroll bar leave too little
+    // room for them, the lines move closer, but never so close that a
+    // capital touches the descender of the line above.
+    int linesInView() const { return m_linesInView; }
+    void setLinesInView(int lines);
 
     // The text with its lines parted by LF. Setting it is what a program
     // does: the cursor goes to the start (to the end in a single-line box)
@@ -149,6 +156,7 @@ private:
 
     void setUp();
     void relayout();
+    void fitPitch();
     void updateGeometries();
     void updateScrollBars();
     void scheduleLayout();
@@ -188,9 +196,13 @@ private:
     bool m_wrap = true;
     int m_spacing = 0;
     int m_topMargin = 4;
+    int m_linesInView = 0;
 
     // Metrics of the face, taken when it changes.
     int m_pitch = 13;
+    int m_designPitch = 13;
+    int m_closestPitch = 13;
+    int m_face = 13;
     int m_height = 13;
     int m_ascent = 10;
     int m_cursorWidth = 1;

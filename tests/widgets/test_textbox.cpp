@@ -396,6 +396,54 @@ TEST_F(TextBoxTest, ALineLongerThanQtCanPlaceIsShownWhereItBelongs)
     EXPECT_NEAR(ink(shown, tail), ink(expected, tail), ink(expected, tail) / 10);
 }
 
+// A box designed for a number of lines shows them all where the platform's
+// frame and scroll bar leave less room than the design had, with the lines
+// moved closer; with room enough the spacing is the design's, and however
+// little room there is, capitals never reach into the line above.
+TEST_F(TextBoxTest, LinesInViewMoveCloserOnlyAsFarAsTheyMust)
+{
+    const auto box = [this](int y) {
+        auto *created = add<TextBox>({10, y, 425, 161});
+        created->setLineWrap(false);
+        created->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        created->setLineSpacing(13);
+        created->setTextTopMargin(1);
+        created->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n</HTML>"));
+        return created;
+    };
+    auto *designed = box(0);
+    auto *fitted = box(180);
+    fitted->setLinesInView(11);
+    show();
+    const auto pitch = [](TextBox *b) { return b->lineRect(1).top() - b->lineRect(0).top(); };
+    const int designPitch = pitch(designed);
+    const int face = designed->lineRect(0).height();
+    const int frame = fitted->height() - fitted->viewport()->height();
+    const QFontMetrics metrics(fitted->font());
+    const int closest = metrics.capHeight() + metrics.descent() + 1;
+    ASSERT_LT(closest, designPitch);
+
+    struct Room {
+        int viewport;
+        int expectedPitch; // 0: less than the design's, all 11 lines in view
+    };
+    const int justEnough = 1 + 10 * designPitch + face;
+    for (const Room room : {Room{justEnough + 20, designPitch}, Room{justEnough, designPitch},
+                            Room{justEnough - 1, 0}, Room{justEnough - 2 * 10, 0}, Room{40, closest}}) {
+        fitted->resize(425, room.viewport + frame);
+        ASSERT_EQ(fitted->viewport()->height(), room.viewport);
+        EXPECT_EQ(fitted->topLine(), 0);
+        if (room.expectedPitch != 0) {
+            EXPECT_EQ(pitch(fitted), room.expectedPitch) << "viewport " << room.viewport;
+            continue;
+        }
+        EXPECT_LT(pitch(fitted), designPitch) << "viewport " << room.viewport;
+        for (int line = 0; line < 11; ++line)
+            EXPECT_TRUE(fitted->viewport()->rect().contains(fitted->lineRect(line)))
+                << "viewport " << room.viewport << ", line " << line;
+    }
+}
+
 TEST_F(TextBoxTest, ContextMenuOffersTheEditingActions)
 {
     auto *line = add<LineBox>({10, 10, 265, 19});
