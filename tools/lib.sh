@@ -78,10 +78,10 @@ build_package() {
 # finds it built) and points the mingw preset at it.
 use_qt_for_windows() {
     local prefix
-    # Not "tee /dev/stderr": reopening stderr by name truncates a log file it
-    # points at.
-    prefix=$("$QUORVIN_ROOT"/tools/qt-for-windows | tail -n 1)
-    echo "Qt for Windows: $prefix" >&2
+    # Its progress goes on to stderr as it comes; not through "tee
+    # /dev/stderr", which reopens stderr by name and so truncates a log file
+    # it points at.
+    prefix=$("$QUORVIN_ROOT"/tools/qt-for-windows | tee >(cat >&2) | tail -n 1)
     [ -f "$prefix/.complete" ] || fail "tools/qt-for-windows gave no Qt for Windows"
     export QUORVIN_QT_WINDOWS=$prefix
 }
