@@ -51,7 +51,10 @@ activate() {
 }
 
 set_clipboard() {
-    printf '%s' "$1" | xclip -selection clipboard -in
+    # xclip stays behind to serve the selection; with the caller's output
+    # still open it would hold a "$(...)" around this open until another
+    # program took the clipboard.
+    printf '%s' "$1" | xclip -selection clipboard -in >/dev/null 2>&1
 }
 
 # The clipboard's text as it is, trailing line breaks included.
