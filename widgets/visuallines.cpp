@@ -519,7 +519,9 @@ void VisualLines::editWrapped(int index, const TextChange &change)
     const int length = static_cast<int>(text(index).size());
     const int offset = change.position - m_buffer.paragraphStart(index);
     const int delta = change.added - change.removed;
-    if (!p.complete && offset >= p.shownEnd())
+    // An edit beyond every line shown changes none of them; but where old
+    // lines stand in for the whole paragraph, one at its end changes the last.
+    if (!p.shownComplete() && offset >= p.shownEnd())
         return;
 
     // Every line start known before, exactly or not.

@@ -144,6 +144,28 @@ TEST_F(VisualLinesTest, EditsGiveTheSameLinesAsAFreshLayout)
     }
 }
 
+// While the old lines of a long word still stand in after an edit, text
+// typed at the paragraph's end is on the lines at once, not only once the
+// background has broken the word again.
+TEST_F(VisualLinesTest, TypingAtTheEndWhileOldLinesStandInIsCovered)
+{
+    VisualLines &edited = wrapped(words(600, 9) + QString(60'000, QLatin1Char('x')));
+    while (edited.layOutSome(1000)) {
+    }
+    edited.update(buffer.replace(30'000, 30'000, QStringLiteral("w")));
+    ASSERT_TRUE(edited.layOutSome(0)) << "the word is broken again at once; the case needs lines standing in";
+
+    const int end = buffer.paragraphEnd(0);
+    edited.update(buffer.replace(end, end, QStringLiteral("z")));
+
+    int covered = 0;
+    for (int line = 0; line <= edited.lineOf(buffer.paragraphEnd(0)); ++line) {
+        ASSERT_EQ(edited.line(line).start, covered) << "line " << line;
+        covered = edited.line(line).end;
+    }
+    EXPECT_EQ(covered, buffer.paragraphEnd(0));
+}
+
 // Typing in ordinary text changes a line or two: breaking meets the old
 // line starts again and nothing is left for the background.
 TEST_F(VisualLinesTest, AnEditInOrdinaryTextMeetsTheOldLinesAgainAtOnce)
