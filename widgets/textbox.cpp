@@ -30,7 +30,6 @@ constexpr int lineEditVerticalMargin = 1;
 struct TextBox::CachedLayout {
     int from;
     int to;
-    int generation;
     std::unique_ptr<QTextLayout> layout;
 };
 
@@ -153,7 +152,6 @@ void TextBox::updateGeometries()
 void TextBox::invalidateLayouts()
 {
     m_layouts.clear();
-    ++m_generation;
 }
 
 void TextBox::scheduleLayout()
@@ -438,7 +436,7 @@ void TextBox::restartBlinking()
 QTextLayout *TextBox::layoutFor(int from, int to)
 {
     for (const auto &cached : m_layouts)
-        if (cached->from == from && cached->to == to && cached->generation == m_generation)
+        if (cached->from == from && cached->to == to)
             return cached->layout.get();
     auto layout = std::make_unique<QTextLayout>(m_buffer.text().mid(from, to - from), font());
     QTextOption option;
@@ -447,8 +445,13 @@ QTextLayout *TextBox::layoutFor(int from, int to)
     option.setTextDirection(layoutDirection());
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    // The text being composed goes where the cursor is drawn: a cursor at a
+    // wrap point is at the start of the next line, not also at this one's end.
     const int cursor = m_buffer.cursor();
-    if (!m_preedit.isEmpty() && cursor >= from && cursor <= to) {
+    const bool holdsCursor =
+        cursor >= from && (cursor < to || (cursor == to && (!m_wrap || isSingleLine() ||
+                                                            to == m_buffer.paragraphEnd(m_buffer.paragraphAt(cursor)))));
+    if (!m_preedit.isEmpty() && holdsCursor) {
         layout->setPreeditArea(cursor - from, m_preedit);
         QList<QTextLayout::FormatRange> formats;
         for (const QInputMethodEvent::Attribute &attribute : std::as_const(m_preeditFormats)) {
@@ -465,7 +468,7 @@ QTextLayout *TextBox::layoutFor(int from, int to)
     layout->endLayout();
     if (m_layouts.size() >= 48)
         m_layouts.erase(m_layouts.begin());
-    m_layouts.push_back(std::make_unique<CachedLayout>(CachedLayout{from, to, m_generation, std::move(layout)}));
+    m_layouts.push_back(std::make_unique<CachedLayout>(CachedLayout{from, to, std::move(layout)}));
     return m_layouts.back()->layout.get();
 }
 

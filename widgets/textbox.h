@@ -232,7 +232,6 @@ private:
     bool m_preeditCursorVisible = true;
 
     std::vector<std::unique_ptr<CachedLayout>> m_layouts;
-    int m_generation = 0;
 };
 
 // The single-line text box: one line, no scroll bars, the frame and focus

@@ -248,7 +248,7 @@ QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
         return self->cursorRect().translated(viewport()->pos());
     case Qt::ImAnchorRectangle:
-        return self->cursorRect().translated(viewport()->pos());
+        return self->positionRect(m_buffer.anchor()).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:

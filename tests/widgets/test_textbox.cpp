@@ -488,6 +488,41 @@ TEST_F(TextBoxTest, InputMethodComposesAndCommitsAndSeesOnlyTextNearTheCursor)
     EXPECT_TRUE(box->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+// Text being composed at a wrap point is shown once, where the cursor is:
+// at the start of the next line, not also at the end of the line before.
+// An input method that asks for the anchor's place gets the anchor's.
+TEST_F(TextBoxTest, ComposedTextAtAWrapPointIsShownOnceAndTheAnchorIsWhereItIs)
+{
+    auto *box = add<TextBox>({10, 10, 265, 81});
+    show();
+    box->setFocus();
+    box->setText(QStringLiteral("aaa ") + QString(60, QLatin1Char('b')));
+    ASSERT_EQ(box->lineRect(1).top() > box->lineRect(0).top(), true);
+    box->setCursorPosition(4);
+    ASSERT_EQ(box->positionRect(4).top(), box->lineRect(1).top()) << "the wrap point is at the second line's start";
+    const auto band = [box](int line) {
+        const QRect rect = box->lineRect(line);
+        return box->viewport()->grab(QRect(0, rect.top(), box->viewport()->width(), rect.height())).toImage();
+    };
+    const QImage firstBefore = band(0);
+    const QImage secondBefore = band(1);
+
+    QInputMethodEvent composing(QStringLiteral("ZZ"), {});
+    QApplication::sendEvent(box, &composing);
+
+    EXPECT_EQ(band(0), firstBefore);
+    EXPECT_NE(band(1), secondBefore);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QString());
+    QApplication::sendEvent(box, &committed);
+    box->setSelection(1, 2);
+    const QRect anchor = box->inputMethodQuery(Qt::ImAnchorRectangle).toRect();
+    const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(anchor, box->positionRect(1).translated(box->viewport()->pos()));
+    EXPECT_EQ(cursor, box->positionRect(3).translated(box->viewport()->pos()));
+}
+
 TEST_F(TextBoxTest, AssistiveTechnologyReadsAndEditsTheText)
 {
     auto *line = add<LineBox>({10, 10, 265, 19});

@@ -89,6 +89,8 @@ TEST_F(TagWindowTest, AllElevenLinesOfAFullBlockAreInView)
     for (int line = 0; line < 11; ++line)
         EXPECT_TRUE(box->viewport()->rect().contains(box->lineRect(line))) << "line " << line;
     EXPECT_EQ(box->geometry(), QRect(8, 48, 425, 161));
+    // Nothing is left to scroll to, so no key or wheel moves the first line away.
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TagWindowTest, SelectAllAndCopyGiveTheWholeBlock)
