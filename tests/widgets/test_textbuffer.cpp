@@ -125,6 +125,16 @@ TEST(TextBuffer, RunsOfTypingOrErasingUndoAsOneStep)
     buffer.undo();
     EXPECT_EQ(buffer.text(), "Boats");
     EXPECT_EQ(buffer.cursor(), 5);
+
+    // Delete pressed again and again, from the start of "Boats".
+    buffer.setSelection(0, 0);
+    buffer.replace(0, 1, QString(), EditKind::EraseForward);
+    buffer.replace(0, 1, QString(), EditKind::EraseForward);
+    buffer.replace(0, 1, QString(), EditKind::EraseForward);
+    ASSERT_EQ(buffer.text(), "ts");
+    buffer.undo();
+    EXPECT_EQ(buffer.text(), "Boats");
+    EXPECT_EQ(buffer.cursor(), 0);
 }
 
 TEST(TextBuffer, MovingTheCursorEndsTheTypingStep)
