@@ -488,6 +488,39 @@ TEST_F(TextBoxTest, InputMethodComposesAndCommitsAndSeesOnlyTextNearTheCursor)
     EXPECT_TRUE(box->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+// Tabbing into a single-line box selects its text and tabbing out drops the
+// selection, as in Qt's line edit, which goes through the same steps beside
+// it; a multi-line box keeps its cursor as it was.
+TEST_F(TextBoxTest, TabbingInSelectsASingleLineBoxAndTabbingOutDeselectsIt)
+{
+    auto *start = add<QLineEdit>({10, 10, 100, 19});
+    auto *line = add<LineBox>({10, 40, 265, 19});
+    auto *qtLine = add<QLineEdit>({10, 70, 265, 19});
+    auto *box = add<TextBox>({10, 100, 265, 81});
+    auto *end = add<QLineEdit>({10, 200, 100, 19});
+    QWidget::setTabOrder(start, line);
+    QWidget::setTabOrder(line, qtLine);
+    QWidget::setTabOrder(qtLine, box);
+    QWidget::setTabOrder(box, end);
+    line->setText(QStringLiteral("Sailing boats"));
+    qtLine->setText(QStringLiteral("Sailing boats"));
+    box->setText(QStringLiteral("boats"));
+    show();
+    start->setFocus();
+
+    QTest::keyClick(start, Qt::Key_Tab);
+    ASSERT_TRUE(line->hasFocus());
+    EXPECT_EQ(line->selectedText(), QStringLiteral("Sailing boats"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    ASSERT_TRUE(qtLine->hasFocus());
+    EXPECT_EQ(qtLine->selectedText(), QStringLiteral("Sailing boats"));
+    EXPECT_FALSE(line->hasSelectedText());
+    QTest::keyClick(qtLine, Qt::Key_Tab);
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_FALSE(qtLine->hasSelectedText());
+    EXPECT_FALSE(box->hasSelectedText());
+}
+
 // Text being composed at a wrap point is shown once, where the cursor is:
 // at the start of the next line, not also at the end of the line before.
 // An input method that asks for the anchor's place gets the anchor's.
