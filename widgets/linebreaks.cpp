@@ -20,6 +20,26 @@ bool isLineBreak(char16_t unit)
     }
 }
 
+namespace {
+
+// Copies [in, end) to `out`, each line break (CR LF as one) written as
+// `replacement`, and returns where the copy ends. Runs between line breaks
+// are copied whole.
+char16_t *copyBreaksAs(const char16_t *in, const char16_t *end, char16_t replacement, char16_t *out)
+{
+    while (in != end) {
+        const char16_t *lineEnd = std::find_if(in, end, isLineBreak);
+        out = std::copy(in, lineEnd, out);
+        if (lineEnd == end)
+            break;
+        in = lineEnd + (*lineEnd == u'\r' && lineEnd + 1 != end && lineEnd[1] == u'\n' ? 2 : 1);
+        *out++ = replacement;
+    }
+    return out;
+}
+
+} // namespace
+
 QString applyLineRule(QString text, LineRule rule)
 {
     const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
@@ -31,17 +51,12 @@ QString applyLineRule(QString text, LineRule rule)
     if (first == end)
         return text;
 
-    const char16_t replacement = rule == LineRule::OneLine ? u' ' : u'\n';
     QString result;
     result.resize(text.size());
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
-    out = std::copy(begin, first, out);
-    for (const char16_t *in = first; in != end; ++in) {
-        if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
-            ++in;
-        *out++ = isLineBreak(*in) ? replacement : *in;
-    }
-    result.truncate(static_cast<qsizetype>(out - reinterpret_cast<char16_t *>(result.data())));
+    char16_t *const start = reinterpret_cast<char16_t *>(result.data());
+    char16_t *out = std::copy(begin, first, start);
+    out = copyBreaksAs(first, end, rule == LineRule::OneLine ? u' ' : u'\n', out);
+    result.truncate(static_cast<qsizetype>(out - start));
     return result;
 }
 
@@ -67,19 +82,8 @@ QString fromCrLf(std::u16string_view text)
 {
     QString result;
     result.resize(static_cast<qsizetype>(text.size()));
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
-    char16_t *const start = out;
-    const char16_t *in = text.data();
-    const char16_t *const end = in + text.size();
-    while (in != end) {
-        // Runs between line breaks are copied whole.
-        const char16_t *lineEnd = std::find_if(in, end, isLineBreak);
-        out = std::copy(in, lineEnd, out);
-        if (lineEnd == end)
-            break;
-        in = lineEnd + (*lineEnd == u'\r' && lineEnd + 1 != end && lineEnd[1] == u'\n' ? 2 : 1);
-        *out++ = u'\n';
-    }
+    char16_t *const start = reinterpret_cast<char16_t *>(result.data());
+    char16_t *const out = copyBreaksAs(text.data(), text.data() + text.size(), u'\n', start);
     result.truncate(static_cast<qsizetype>(out - start));
     return result;
 }
