@@ -4,7 +4,6 @@
 #include "widgets/visuallines.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -129,6 +128,8 @@ void TextBox::relayout()
 void TextBox::updateGeometries()
 {
     fitPitch();
+    // Before anything below measures text with layouts of the old face.
+    invalidateLayouts();
     if (isSingleLine()) {
         QStyleOptionFrame option;
         option.initFrom(this);
@@ -143,7 +144,6 @@ void TextBox::updateGeometries()
         m_lines->setFormat(font(), m_wrap ? viewport()->width() - 2 * sideMargin : 0);
         scheduleLayout();
     }
-    invalidateLayouts();
     updateScrollBars();
     viewport()->update();
 }

@@ -2,7 +2,6 @@
 
 #include "widgets/visuallines.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>

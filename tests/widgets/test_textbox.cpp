@@ -488,6 +488,22 @@ TEST_F(TextBoxTest, InputMethodComposesAndCommitsAndSeesOnlyTextNearTheCursor)
     EXPECT_TRUE(box->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
+// A larger face keeps the cursor of a single-line box in view.
+TEST_F(TextBoxTest, ALargerFaceKeepsTheCursorInView)
+{
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    show();
+    line->setText(QString(300, QLatin1Char('w')));
+    line->setCursorPosition(300);
+    ASSERT_TRUE(line->viewport()->rect().contains(line->cursorRect().center()));
+
+    QFont larger = line->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    line->setFont(larger);
+
+    EXPECT_TRUE(line->viewport()->rect().contains(line->cursorRect().center())) << line->cursorRect().x();
+}
+
 // Tabbing into a single-line box selects its text and tabbing out drops the
 // selection, as in Qt's line edit, which goes through the same steps beside
 // it; a multi-line box keeps its cursor as it was.
