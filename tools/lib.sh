@@ -99,6 +99,19 @@ build_windows_installer() {
     echo "$dir"/Quorvin-*-win64.exe
 }
 
+# wall_ms COMMAND [ARGUMENT...] — runs the command, its output dropped, and
+# prints how long it took in milliseconds.
+wall_ms() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+}
+
+# median — the median of the numbers on standard input, one a line.
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 # preset_dir NAME — the build folder of a configure preset, as
 # CMakePresets.json gives it.
 preset_dir() {
