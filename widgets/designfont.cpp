@@ -70,6 +70,16 @@ void narrowUntilItFits(Control *control)
         control->setFont(font);
 }
 
+// False when `font` is one of the faces the windows were laid out for; true
+// when any caption may be too wide for its label.
+bool captionsMayOverflow(const QFont &font)
+{
+    for (const Face &face : laidOutFaces)
+        if (font.family() == QLatin1String(face.family))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QFont designFont()
@@ -91,14 +101,6 @@ QFont designFont()
     }
     font.setPointSizeF(8.25);
     return font;
-}
-
-bool captionsMayOverflow(const QFont &font)
-{
-    for (const Face &face : laidOutFaces)
-        if (font.family() == QLatin1String(face.family))
-            return false;
-    return true;
 }
 
 void fitCaptions(QWidget *window)

@@ -11,10 +11,6 @@ namespace quorvin {
 // about its width, else the system's sans-serif face.
 QFont designFont();
 
-// False when `font` is one of the faces the windows were laid out for; true
-// when any caption may be too wide for its label.
-bool captionsMayOverflow(const QFont &font);
-
 // Narrows the face of every label and button of `window` whose caption would
 // not fit in it with the application's font, so no caption is cut off whatever
 // face the system has. Nothing happens with a face the windows were laid out
