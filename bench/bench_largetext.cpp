@@ -4,7 +4,7 @@
 #include "app/platformservices.h"
 #include "windows/tags/frmmain.h"
 #include "compose/modrating.h"
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

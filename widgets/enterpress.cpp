@@ -1,5 +1,7 @@
 #include "widgets/enterpress.h"
 
+#include "widgets/textbox/enterkey.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 
@@ -20,8 +22,7 @@ protected:
         if (watched != m_button || event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        if (!isPlainEnter(key))
             return false;
         m_button->click();
         return true;

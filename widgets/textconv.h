@@ -8,11 +8,6 @@ namespace quorvin {
 
 // Both sides are UTF-16, so these are plain copies of the code units: no
 // character is lost or replaced on the way between a field and the composer.
-inline std::u16string toU16(const QString &text)
-{
-    return text.toStdU16String();
-}
-
 inline QString toQString(const std::u16string &text)
 {
     return QString::fromStdU16String(text);

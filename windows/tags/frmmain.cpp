@@ -5,7 +5,8 @@
 #include "widgets/designfont.h"
 #include "widgets/pictures.h"
 #include "widgets/homepage.h"
-#include "widgets/textbox.h"
+#include "widgets/textbox/enterkey.h"
+#include "widgets/textbox/textbox.h"
 #include "widgets/textconv.h"
 #include "windows/info/frmabout.h"
 #include "windows/info/frmupdate.h"
@@ -17,15 +18,6 @@
 #include <QMenuBar>
 
 namespace quorvin {
-namespace {
-
-bool isEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-} // namespace
-
 frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), m_composer(composer), m_services(services)
 {
@@ -67,12 +59,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (!isEnter(key))
-        return QMainWindow::eventFilter(watched, event);
-
     // Enter belongs to Build Tags, so a line break is typed with Ctrl+Enter
     // (or Shift+Enter), which the two multi-line boxes take themselves.
-    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isPlainEnter(key)) {
         (watched == ui->Command2 ? ui->Command2 : ui->Command1)->click();
         return true;
     }

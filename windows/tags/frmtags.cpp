@@ -4,7 +4,7 @@
 #include "widgets/designfont.h"
 #include "widgets/enterpress.h"
 #include "widgets/formcolours.h"
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 #include "ui_frmtags.h"
 
 namespace quorvin {

@@ -1,7 +1,6 @@
 #include "tests/support/fakeservices.h"
 #include "windows/info/frmupdate.h"
 #include "platform/identity.h"
-#include "widgets/textconv.h"
 #include "tests/support/widgettest.h"
 
 #include <QLabel>
@@ -38,7 +37,7 @@ TEST_F(UpdateWindowTest, LinkShowsAddressWithoutSlashAndOpensItWithSlash)
 {
     const std::u16string address = identity::homePage;
     ASSERT_EQ(address.back(), u'/');
-    EXPECT_EQ(toU16(static_cast<QLabel *>(control("Label2"))->text()) + u"/", address);
+    EXPECT_EQ(static_cast<QLabel *>(control("Label2"))->text().toStdU16String() + u"/", address);
 
     QTest::mouseClick(control("Label2"), Qt::LeftButton);
 

@@ -6,7 +6,7 @@
 #include "windows/info/frmupdate.h"
 #include "platform/identity.h"
 #include "compose/modrating.h"
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 #include "widgets/textconv.h"
 #include "tests/support/widgettest.h"
 
@@ -494,8 +494,8 @@ TEST_F(MainWindowTest, LinksShowAddressesAndLogoOpensFromKeyboard)
 {
     std::u16string shown = identity::homePage;
     shown.pop_back();
-    EXPECT_EQ(toU16(control<QLabel>("Label3")->text()), shown);
-    EXPECT_EQ(toU16(control<QLabel>("Label5")->text()), std::u16string(identity::eMail));
+    EXPECT_EQ(control<QLabel>("Label3")->text().toStdU16String(), shown);
+    EXPECT_EQ(control<QLabel>("Label5")->text().toStdU16String(), std::u16string(identity::eMail));
 
     control("Picture1")->setFocus();
     QTest::keyClick(control("Picture1"), Qt::Key_Space);

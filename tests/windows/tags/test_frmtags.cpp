@@ -1,6 +1,6 @@
 #include "windows/tags/frmtags.h"
 #include "compose/modrating.h"
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 #include "tests/support/widgettest.h"
 
 #include <QApplication>

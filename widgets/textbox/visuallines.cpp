@@ -1,4 +1,4 @@
-#include "widgets/visuallines.h"
+#include "widgets/textbox/visuallines.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -55,31 +55,30 @@ std::size_t holding(const std::vector<int> &starts, int offset)
 
 qreal naturalWidth(QStringView text, const QFont &font)
 {
-    QTextLayout layout(text.toString(), font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    return line.isValid() ? line.naturalTextWidth() : 0;
+    return oneLineLayout(text, font)->lineAt(0).naturalTextWidth();
 }
 
 } // namespace
 
+void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // A blank at the end of a line takes room like any other character, so
+    // the cursor after it stands where it is drawn.
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
 std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font, Qt::LayoutDirection direction)
 {
     auto layout = std::make_unique<QTextLayout>(text.toString(), font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setTextDirection(direction);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    layout->createLine();
-    layout->endLayout();
+    layOutOneLine(*layout, direction);
     return layout;
 }
 
@@ -363,13 +362,13 @@ VisualLines::Line VisualLines::line(int index)
         if (count() != estimated)
             continue;
         const Paragraph *p = m_paragraphs[static_cast<std::size_t>(paragraphIndex)].get();
+        // Revealing the line made it known, exactly or stood in for; a
+        // paragraph without a record is one line.
         int from = 0;
         int to = end - start;
-        if (p && !p->bounds(inParagraph, end - start, &from, &to)) {
-            // Not reached: revealing a line makes it known. Showing the
-            // paragraph whole beats looping should it ever happen.
-            from = 0;
-            to = end - start;
+        if (p) {
+            [[maybe_unused]] const bool known = p->bounds(inParagraph, end - start, &from, &to);
+            Q_ASSERT(known);
         }
         return {paragraphIndex, start + from, start + to};
     }

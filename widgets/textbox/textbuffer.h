@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/linebreaks.h"
+#include "widgets/textbox/linebreaks.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/textbuffer.h"
+#include "widgets/textbox/textbuffer.h"
 
 #include <QFont>
 #include <QStringView>
@@ -11,7 +11,9 @@
 
 namespace quorvin {
 
-// Lays `text` out as one unwrapped line in `font`, ready to draw.
+// Lays a layout's text out as one unwrapped line, ready to draw: every line
+// the box shows or measures is made this way.
+void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction = Qt::LeftToRight);
 std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font,
                                            Qt::LayoutDirection direction = Qt::LeftToRight);
 

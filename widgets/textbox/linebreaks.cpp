@@ -1,4 +1,4 @@
-#include "widgets/linebreaks.h"
+#include "widgets/textbox/linebreaks.h"
 
 #include <algorithm>
 

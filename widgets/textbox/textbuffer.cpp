@@ -1,4 +1,4 @@
-#include "widgets/textbuffer.h"
+#include "widgets/textbox/textbuffer.h"
 
 #include <algorithm>
 

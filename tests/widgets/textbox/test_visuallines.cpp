@@ -1,5 +1,5 @@
-#include "widgets/textbuffer.h"
-#include "widgets/visuallines.h"
+#include "widgets/textbox/textbuffer.h"
+#include "widgets/textbox/visuallines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 #include "tests/support/widgettest.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 
-#include "widgets/textboxaccessible.h"
-#include "widgets/visuallines.h"
+#include "widgets/textbox/textboxaccessible.h"
+#include "widgets/textbox/visuallines.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -125,16 +125,24 @@ void TextBox::relayout()
     updateGeometries();
 }
 
+// A single-line box is measured and drawn as Qt measures and draws a line edit.
+QStyleOptionFrame TextBox::lineEditFrame() const
+{
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.rect = contentsRect();
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    return option;
+}
+
 void TextBox::updateGeometries()
 {
     fitPitch();
     // Before anything below measures text with layouts of the old face.
     invalidateLayouts();
     if (isSingleLine()) {
-        QStyleOptionFrame option;
-        option.initFrom(this);
-        option.rect = contentsRect();
-        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        const QStyleOptionFrame option = lineEditFrame();
         const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
         setViewportMargins(contents.left(), contents.top(), width() - contents.right() - 1,
                            height() - contents.bottom() - 1);
@@ -439,12 +447,6 @@ QTextLayout *TextBox::layoutFor(int from, int to)
         if (cached->from == from && cached->to == to)
             return cached->layout.get();
     auto layout = std::make_unique<QTextLayout>(m_buffer.text().mid(from, to - from), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setTextDirection(layoutDirection());
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
     // The text being composed goes where the cursor is drawn: a cursor at a
     // wrap point is at the start of the next line, not also at this one's end.
     const int cursor = m_buffer.cursor();
@@ -463,9 +465,7 @@ QTextLayout *TextBox::layoutFor(int from, int to)
         }
         layout->setFormats(formats);
     }
-    layout->beginLayout();
-    layout->createLine();
-    layout->endLayout();
+    layOutOneLine(*layout, layoutDirection());
     if (m_layouts.size() >= 48)
         m_layouts.erase(m_layouts.begin());
     m_layouts.push_back(std::make_unique<CachedLayout>(CachedLayout{from, to, std::move(layout)}));
@@ -762,11 +762,7 @@ bool TextBox::event(QEvent *event)
         if (isSingleLine()) {
             // The frame and panel of a line edit, drawn as Qt draws them.
             QPainter painter(this);
-            QStyleOptionFrame option;
-            option.initFrom(this);
-            option.rect = contentsRect();
-            option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-            option.midLineWidth = 0;
+            QStyleOptionFrame option = lineEditFrame();
             option.state |= QStyle::State_Sunken;
             option.features = QStyleOptionFrame::None;
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
@@ -858,10 +854,7 @@ QSize TextBox::sizeHint() const
     const QFontMetrics metrics(font());
     const int height = qMax(metrics.height(), 14) + 2 * lineEditVerticalMargin;
     const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * lineEditHorizontalMargin;
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.rect = contentsRect();
-    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QStyleOptionFrame option = lineEditFrame();
     return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
 }
 
@@ -872,10 +865,7 @@ QSize TextBox::minimumSizeHint() const
     const QFontMetrics metrics(font());
     const int height = metrics.height() + 2 * lineEditVerticalMargin;
     const int width = metrics.maxWidth() + 2 * lineEditHorizontalMargin;
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.rect = contentsRect();
-    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QStyleOptionFrame option = lineEditFrame();
     return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
 }
 

@@ -1,5 +1,5 @@
-#include "widgets/linebreaks.h"
-#include "widgets/textbuffer.h"
+#include "widgets/textbox/linebreaks.h"
+#include "widgets/textbox/textbuffer.h"
 
 #include <gtest/gtest.h>
 

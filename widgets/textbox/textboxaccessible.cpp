@@ -1,6 +1,6 @@
-#include "widgets/textboxaccessible.h"
+#include "widgets/textbox/textboxaccessible.h"
 
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 
 #include <QAccessibleWidget>
 

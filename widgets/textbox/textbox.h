@@ -1,6 +1,20 @@
 #pragma once
 
-#include "widgets/textbuffer.h"
+// Quorvin's text box, a part of its own under the windows, which it knows
+// nothing of: the four fields and the tag window's box are all this one.
+// Its pieces, each built on the one before:
+//
+//   linebreaks         what a typed or pasted text becomes in a box
+//   textbuffer         the text, its paragraphs, cursor, selection, undo
+//   visuallines        where paragraphs fall into lines on the screen
+//   textbox            the box: what is in view laid out, drawn, scrolled
+//   textboxinput       what the user does to it: keys, input methods,
+//                      the mouse, the X selections, drag and drop
+//   textboxaccessible  what a screen reader asks of it and is told
+//
+// enterkey.h is the Enter test the windows share with the box.
+
+#include "widgets/textbox/textbuffer.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -14,6 +28,7 @@
 #include <vector>
 
 class QMenu;
+class QStyleOptionFrame;
 class QTextLayout;
 
 namespace quorvin {
@@ -155,6 +170,7 @@ private:
     struct CachedLayout;
 
     void setUp();
+    QStyleOptionFrame lineEditFrame() const;
     void relayout();
     void fitPitch();
     void updateGeometries();

@@ -1,6 +1,7 @@
-#include "widgets/textbox.h"
+#include "widgets/textbox/textbox.h"
 
-#include "widgets/visuallines.h"
+#include "widgets/textbox/enterkey.h"
+#include "widgets/textbox/visuallines.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,11 +21,6 @@ namespace {
 // How much of the text around the cursor an input method is shown: enough
 // for any word being composed, never a whole long paragraph.
 constexpr int surroundingReach = 1024;
-
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
 
 // What a key may type: as in Qt's own boxes, printable characters and
 // formatting marks, never a control character or a Ctrl shortcut.
