@@ -33,6 +33,7 @@ void placeStandIn(const std::string &path, bool executable = true);
 struct StandInRun {
     std::string workingFolder;
     long parent;
+    long session;
     std::vector<std::string> arguments;
 };
 

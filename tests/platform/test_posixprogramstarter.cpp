@@ -18,6 +18,9 @@ std::u16string wide(const std::string &text)
     return std::filesystem::path(text).u16string();
 }
 
+// Let go means: not our child, so no zombie is left, and in a session of its
+// own, so a Ctrl+C or a hang-up of the terminal Quorvin was started from does
+// not end the program too.
 TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
 {
     // Through a shell, the blank would part the name and start ".../Quorvin"
@@ -39,6 +42,7 @@ TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->arguments, arguments);
     EXPECT_NE(run->parent, static_cast<long>(getpid()));
+    EXPECT_NE(run->session, static_cast<long>(getsid(0)));
     EXPECT_FALSE(hasRun(decoy));
     // Nothing of it is left for us to wait for: no child, so no zombie.
     int status = 0;
