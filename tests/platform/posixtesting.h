@@ -34,6 +34,8 @@ struct StandInRun {
     std::string workingFolder;
     long parent;
     long session;
+    // The numbers of its open files, as the shell running it saw them.
+    std::vector<int> openFiles;
     std::vector<std::string> arguments;
 };
 
