@@ -14,7 +14,8 @@ bool startDetached(const std::string &program, const std::vector<std::string> &a
     if (program.empty())
         return false;
     // Built before the fork: the child may not allocate, as the parent has
-    // threads.
+    // threads. glibc's posix_spawn, which the child calls, allocates nothing
+    // and takes no lock: it maps a stack, clones and execs.
     std::vector<std::string> strings;
     strings.reserve(arguments.size() + 1);
     strings.push_back(program);
