@@ -32,14 +32,8 @@ private:
     WindowsProgramStarter m_programs;
     WindowsRegistry m_registry;
     NoSysInfoTools m_sysInfoTools;
-#elif defined(__linux__)
-    XdgOpenShell m_shell;
-    PosixProgramStarter m_programs;
-    PosixRegistry m_registry;
-    DesktopSysInfoTools m_sysInfoTools;
 #else
-    // Elsewhere (macOS) Qt knows the desktop's opener.
-    DesktopShell m_shell;
+    XdgOpenShell m_shell;
     PosixProgramStarter m_programs;
     PosixRegistry m_registry;
     DesktopSysInfoTools m_sysInfoTools;

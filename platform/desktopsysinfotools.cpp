@@ -18,22 +18,21 @@ struct Tool {
     std::vector<std::u16string> arguments;
     // The desktops it belongs to, as XDG_CURRENT_DESKTOP names them.
     std::vector<std::string_view> desktops;
-    bool anyDesktop;
 };
 
 const std::vector<Tool> &tools()
 {
     static const std::vector<Tool> known{
-        {"kinfocenter", {}, {"KDE"}, true},
-        // GNOME Settings exits at once under any other desktop.
-        {"gnome-control-center", {u"info-overview"}, {"GNOME"}, false},
-        {"hardinfo", {}, {}, true},
+        {"kinfocenter", {}, {"KDE"}},
+        {"gnome-control-center", {u"info-overview"}, {"GNOME"}},
+        {"hardinfo", {}, {}},
     };
     return known;
 }
 
 // Where the desktop has no tool of its own: HardInfo belongs to no desktop,
-// so it goes before a tool that brings another desktop's look along.
+// so it goes before a tool that brings another desktop's look along. GNOME
+// Settings is not among them, as it exits at once under any other desktop.
 constexpr std::string_view fallbackOrder[] = {"hardinfo", "kinfocenter"};
 
 // Sessions spell the same desktop differently ("GNOME", "gnome"); GNOME
@@ -66,7 +65,7 @@ std::vector<const Tool *> candidates(std::string_view desktops)
     }
     for (std::string_view program : fallbackOrder)
         for (const Tool &tool : tools())
-            if (tool.program == program && tool.anyDesktop)
+            if (tool.program == program)
                 add(tool);
     return order;
 }

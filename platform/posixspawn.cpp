@@ -2,33 +2,20 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__linux__)
-#include <linux/close_range.h>
-#endif
-
 namespace quorvin {
-
-namespace {
-
-void sendError(int pipe)
-{
-    const int error = errno;
-    (void)!write(pipe, &error, sizeof error);
-}
-
-} // namespace
 
 bool startDetached(const std::string &program, const std::vector<std::string> &arguments,
                    const std::string &workingFolder)
 {
     if (program.empty())
         return false;
-    // Built before the fork: the child may only make async-signal-safe calls,
-    // as the parent has threads.
+    // Built before the fork: the child may not allocate, as the parent has
+    // threads. glibc's posix_spawn, which the child calls, allocates nothing
+    // and takes no lock: it maps a stack, clones and execs.
     std::vector<std::string> strings;
     strings.reserve(arguments.size() + 1);
     strings.push_back(program);
@@ -37,51 +24,44 @@ bool startDetached(const std::string &program, const std::vector<std::string> &a
     for (std::string &text : strings)
         argv.push_back(text.data());
     argv.push_back(nullptr);
-    const char *folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
 
-    // The grandchild runs the program; the child only parts it from us, so no
-    // zombie is left once the program ends. exec closes the pipe on success;
-    // on failure the grandchild sends its errno down it first.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
+    // The started program gets a session of its own and none of our open
+    // files, the connection to the display among them.
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawnattr_init(&attributes) != 0)
         return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        const pid_t grandchild = fork();
-        if (grandchild == 0) {
-#if defined(__linux__)
-            // The started program gets none of our open files, the connection
-            // to the display among them; a kernel without close_range leaves
-            // them to their own close-on-exec flags.
-            (void)close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-#endif
-            if (folder != nullptr && chdir(folder) != 0) {
-                sendError(report[1]);
-                _exit(127);
-            }
-            execv(argv[0], argv.data());
-            sendError(report[1]);
-            _exit(127);
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        posix_spawnattr_destroy(&attributes);
+        return false;
+    }
+    bool prepared = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID) == 0 &&
+                    posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+    if (prepared && !workingFolder.empty())
+        prepared = posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str()) == 0;
+
+    // A child of ours spawns the program and ends at once, so the program is
+    // not our child and leaves no zombie when it ends. posix_spawn reports a
+    // program that would not run, or a folder that is missing, as a failure;
+    // the child hands that on as its exit status.
+    pid_t child = -1;
+    if (prepared) {
+        child = fork();
+        if (child == 0) {
+            pid_t started;
+            _exit(posix_spawn(&started, argv[0], &actions, &attributes, argv.data(), environ) == 0 ? 0 : 1);
         }
-        if (grandchild < 0)
-            sendError(report[1]);
-        _exit(0);
     }
-    close(report[1]);
-    if (child < 0) {
-        close(report[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (child < 0)
         return false;
-    }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
     }
-    int error = 0;
-    ssize_t got;
-    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    return got == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace quorvin

@@ -29,8 +29,50 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# How long apt-get waits for another package manager to let go of its locks,
+# such as the automatic updates that often run on a fresh machine's first boot.
+QUORVIN_APT_LOCK_WAIT=300
+
+# apt_get ARGUMENT... — apt-get as root, without questions. Where another
+# apt-get or dpkg holds dpkg's locks it waits for them, and says so, instead
+# of failing at once.
+apt_get() {
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$QUORVIN_APT_LOCK_WAIT" "$@"
+}
+
+# lock_holder FILE — the id of the process that holds a lock on FILE, the
+# fcntl lock apt and dpkg take, as /proc/locks lists it by device and inode;
+# nothing when none does.
+lock_holder() {
+    local major minor inode
+    read -r major minor inode < <(stat -L -c '%Hd %Ld %i' "$1" 2>/dev/null) || return 0
+    awk -v file="$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")" \
+        '$2 != "->" && $6 == file { print $5; exit }' /proc/locks
+}
+
+# update_package_lists — apt-get update. apt-get waits for dpkg's locks only,
+# and fails at once where another update holds the package lists, so the
+# wait for those is ours; an update that lost the lock to another in the
+# moment between is tried again.
+update_package_lists() {
+    local lists holder announced=0 deadline=$((SECONDS + QUORVIN_APT_LOCK_WAIT))
+    eval "$(apt-config shell lists Dir::State::lists/d)"
+    while :; do
+        while holder=$(lock_holder "${lists}lock") && [ -n "$holder" ] && [ "$SECONDS" -lt "$deadline" ]; do
+            if [ "$announced" -eq 0 ]; then
+                echo "Waiting for process $holder ($(cat "/proc/$holder/comm" 2>/dev/null)) to let go of" \
+                    "${lists}lock, up to $((QUORVIN_APT_LOCK_WAIT / 60)) minutes"
+                announced=1
+            fi
+            sleep 1
+        done
+        apt_get update -q && return 0
+        [ -n "$(lock_holder "${lists}lock")" ] && [ "$SECONDS" -lt "$deadline" ] || return 1
+    done
+}
+
 # install_missing PACKAGE... — apt-get only what dpkg does not already have,
-# so a second run costs no network and no root.
+# so a second run costs no network, no root and no wait for a lock.
 install_missing() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -40,8 +82,8 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    update_package_lists
+    apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # build_preset NAME [TARGET...] — configure (cheap when nothing changed), then

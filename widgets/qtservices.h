@@ -11,12 +11,4 @@ public:
     void showMessage(const std::u16string &text) override;
 };
 
-// Opens addresses through Qt's idea of the desktop's handler, for systems
-// where platform/ has no shell of its own (macOS). Whether a handler exists
-// is not reported, as nothing is shown either way.
-class DesktopShell final : public ShellService {
-public:
-    void openAddress(const std::u16string &address, NativeWindow owner) override;
-};
-
 } // namespace quorvin

@@ -108,29 +108,29 @@ const ContextCase contexts[] = {
     {"Element", MarkupContext::ElementText},
 };
 
-std::string pathNames()
-{
-    std::string names;
-    for (const Path &path : availablePaths())
-        names += std::string(names.empty() ? "" : ", ") + path.name;
-    return names;
-}
-
 // Where the processor has vector instructions the loops that use them must be
-// there, or every test below would hold only the portable loop to itself.
-TEST(EscapeLoops, VectorLoopsAreThereWhereTheProcessorHasThem)
+// there, or every test below would hold only the portable loop to itself; and
+// the composer must escape with the widest of them, which no output shows.
+TEST(EscapeLoops, VectorLoopsAreThereWhereTheProcessorHasThemAndTheWidestIsUsed)
 {
-    const std::string names = pathNames();
-    EXPECT_EQ(names.rfind("portable", 0), 0u) << names;
+    std::vector<std::string> expected{"portable"};
 #if defined(__SSE2__)
-    EXPECT_NE(names.find("sse2"), std::string::npos) << names;
+    expected.push_back("sse2");
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-    if (__builtin_cpu_supports("avx2")) {
-        EXPECT_NE(names.find("avx2"), std::string::npos) << names;
-    }
+    if (__builtin_cpu_supports("avx2"))
+        expected.push_back("avx2");
 #endif
-    EXPECT_EQ(fastestLoop(), availablePaths().back().loop) << names;
+    std::vector<std::string> names;
+    const char *used = nullptr;
+    for (const Path &path : availablePaths()) {
+        names.push_back(path.name);
+        if (path.loop == fastestLoop())
+            used = path.name;
+    }
+    EXPECT_EQ(names, expected);
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used, expected.back());
 }
 
 class EscapeLoopSpecial : public testing::TestWithParam<Special> {};

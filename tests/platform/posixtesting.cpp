@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -19,9 +20,13 @@ std::string recordOf(const std::string &path)
 }
 
 // Every item ends in a zero, so arguments may hold blanks and line breaks.
-// Written aside and then renamed, so a reader never sees half a record.
+// Written aside and then renamed, so a reader never sees half a record. The
+// session is the sixth field of /proc's stat line; "cut" reads its own,
+// whose name holds no ')' or blank, and shares the stand-in's session.
 constexpr char standInScript[] = "#!/bin/sh\n"
-                                 "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$@\" > \"$0.part\" && "
+                                 "session=$(cut -d ')' -f 2 /proc/self/stat | cut -d ' ' -f 5)\n"
+                                 "files=$(ls /proc/$$/fd | tr '\\n' ' ')\n"
+                                 "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$session\" \"$files\" \"$@\" > \"$0.part\" && "
                                  "mv \"$0.part\" \"$0.ran\"\n";
 
 } // namespace
@@ -77,9 +82,13 @@ std::optional<StandInRun> waitForRun(const std::string &path, std::chrono::milli
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
         items.push_back(bytes.substr(start, end - start));
-    if (items.size() < 2 || start != bytes.size())
+    if (items.size() < 4 || start != bytes.size())
         throw std::runtime_error("the stand-in's record is malformed");
-    return StandInRun{items[0], std::stol(items[1]), {items.begin() + 2, items.end()}};
+    StandInRun run{items[0], std::stol(items[1]), std::stol(items[2]), {}, {items.begin() + 4, items.end()}};
+    std::istringstream files(items[3]);
+    for (int number; files >> number;)
+        run.openFiles.push_back(number);
+    return run;
 }
 
 WorkingFolder::WorkingFolder(const std::string &folder)

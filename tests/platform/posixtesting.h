@@ -33,6 +33,9 @@ void placeStandIn(const std::string &path, bool executable = true);
 struct StandInRun {
     std::string workingFolder;
     long parent;
+    long session;
+    // The numbers of its open files, as the shell running it saw them.
+    std::vector<int> openFiles;
     std::vector<std::string> arguments;
 };
 

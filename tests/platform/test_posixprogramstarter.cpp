@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,10 @@ std::u16string wide(const std::string &text)
     return std::filesystem::path(text).u16string();
 }
 
+// Let go means: not our child, so no zombie is left; in a session of its
+// own, so a Ctrl+C or a hang-up of the terminal Quorvin was started from does
+// not end the program too; and holding none of our files, the connection to
+// the display among them.
 TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
 {
     // Through a shell, the blank would part the name and start ".../Quorvin"
@@ -32,13 +38,25 @@ TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
     for (const std::string &argument : arguments)
         given.push_back(wide(argument));
 
+    // Not closed on exec, as a file a library opened may not be.
+    const int ours = fcntl(STDERR_FILENO, F_DUPFD, 50);
+    ASSERT_GE(ours, 50);
+
     PosixProgramStarter starter;
-    ASSERT_TRUE(starter.startProgram(wide(tool), given));
+    const bool started = starter.startProgram(wide(tool), given);
+    close(ours);
+    ASSERT_TRUE(started);
 
     const std::optional<StandInRun> run = waitForRun(tool);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->arguments, arguments);
     EXPECT_NE(run->parent, static_cast<long>(getpid()));
+    EXPECT_NE(run->session, static_cast<long>(getsid(0)));
+    const auto holds = [&](int file) {
+        return std::find(run->openFiles.begin(), run->openFiles.end(), file) != run->openFiles.end();
+    };
+    EXPECT_TRUE(holds(STDERR_FILENO)) << "the standard files stay";
+    EXPECT_FALSE(holds(ours));
     EXPECT_FALSE(hasRun(decoy));
     // Nothing of it is left for us to wait for: no child, so no zombie.
     int status = 0;

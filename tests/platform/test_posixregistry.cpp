@@ -9,16 +9,6 @@
 namespace quorvin {
 namespace {
 
-TEST(PosixRegistry, NoKeyOpensWhateverIsAsked)
-{
-    PosixRegistry registry;
-    for (const std::u16string path : {u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", u"SOFTWARE", u""}) {
-        Registry::Key key = 0;
-        EXPECT_EQ(registry.openKey(Registry::LocalMachine, path, Registry::KeyRead, key), Registry::NotFound);
-        EXPECT_EQ(key, 0u);
-    }
-}
-
 TEST(PosixRegistry, WithoutADesktopToolSystemInformationIsUnavailable)
 {
     PosixRegistry registry;

@@ -297,11 +297,17 @@ void leave(QWidget *window, QWidget *main, LeftAs how)
 
 class RebuildTest : public MainWindowTest, public ::testing::WithParamInterface<LeftAs> {};
 
-TEST_P(RebuildTest, RefillsTheOpenTagWindowAndBringsItToTheFront)
+// The tag window was left with the focus on its OK; the new block comes with
+// the focus back in the box, ready for Ctrl+A and Ctrl+C.
+TEST_P(RebuildTest, RefillsTheOpenTagWindowAndBringsItToTheFrontWithTheFocusInTheBox)
 {
     buildWithTitle(QStringLiteral("Boats"));
     QPointer<frmTags> first = openTagWindow();
     ASSERT_TRUE(first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    auto *box = first->findChild<TextBox *>(QStringLiteral("txtMetaTags"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), first->findChild<QPushButton *>(QStringLiteral("Command1")));
     leave(first, main, GetParam());
 
     buildWithTitle(QStringLiteral("Ships"));
@@ -311,6 +317,7 @@ TEST_P(RebuildTest, RefillsTheOpenTagWindowAndBringsItToTheFront)
     EXPECT_FALSE(shownBlock().contains(QStringLiteral("Boats")));
     EXPECT_FALSE(first->isMinimized());
     EXPECT_TRUE(QTest::qWaitForWindowActive(first));
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 class UpdateAgainTest : public MainWindowTest, public ::testing::WithParamInterface<LeftAs> {};

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
@@ -114,6 +116,45 @@ TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
     EXPECT_EQ(box->lineText(4), QStringLiteral("<META name=\"keywords\" content=\"") + keywords + QStringLiteral("\">"));
     EXPECT_EQ(box->lineText(5), QStringLiteral("</HEAD>"));
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
+}
+
+// The box's pixels in the colour a selection has in an active window.
+int highlightedPixels(TextBox *box)
+{
+    const QImage image = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb highlight = box->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == highlight;
+    return count;
+}
+
+// A user who selected the block and then moved to OK or to another window
+// still sees the selection, drawn as it was. Windows' scheme, unlike the one
+// these tests run with, gives inactive windows a highlight that hardly shows.
+TEST_F(TagWindowTest, SelectionStaysVisibleWhenTheBoxLosesTheFocus)
+{
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QPalette scheme = before;
+    scheme.setColor(QPalette::Inactive, QPalette::Highlight, scheme.color(QPalette::Inactive, QPalette::Window));
+    QApplication::setPalette(scheme);
+    open({u"Boats", u"boat", u"About boats.", u"Ann Lee"});
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_FALSE(box->hasFocus());
+    // Without the focus the box draws no cursor, which would cover a few of
+    // the selection's pixels when it blinks on.
+    const int selected = highlightedPixels(box);
+    EXPECT_GT(selected, 0) << "with the focus on OK";
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(window->isActiveWindow());
+    EXPECT_EQ(highlightedPixels(box), selected) << "with another window active";
 }
 
 class TagWindowKeyTest : public TagWindowTest, public ::testing::WithParamInterface<testing::OkKeyCase> {};
