@@ -4,10 +4,11 @@
 
 QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What the program and its tests need on Debian 12.
+# What the program and its tests need on Debian 12 (the text box's
+# accessibility tests turn Qt's accessibility on through its private headers).
 QUORVIN_BUILD_PACKAGES=(
     cmake ninja-build g++ make
-    qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
+    qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth weston qt6-wayland
 )

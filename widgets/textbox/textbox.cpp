@@ -344,12 +344,16 @@ void TextBox::deselect()
     moveCursor(m_buffer.cursor(), false);
 }
 
+// Undoing and redoing are edits a screen reader is told of like any other.
 void TextBox::undo()
 {
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
-    if (const auto change = m_buffer.undo()) {
-        changed(*change, QString(), QString());
+    const bool announce = QAccessible::isActive();
+    QString removed;
+    QString added;
+    if (const auto change = m_buffer.undo(announce ? &removed : nullptr, announce ? &added : nullptr)) {
+        changed(*change, removed, added);
         cursorMoved(oldCursor, oldAnchor);
     }
 }
@@ -358,8 +362,11 @@ void TextBox::redo()
 {
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
-    if (const auto change = m_buffer.redo()) {
-        changed(*change, QString(), QString());
+    const bool announce = QAccessible::isActive();
+    QString removed;
+    QString added;
+    if (const auto change = m_buffer.redo(announce ? &removed : nullptr, announce ? &added : nullptr)) {
+        changed(*change, removed, added);
         cursorMoved(oldCursor, oldAnchor);
     }
 }

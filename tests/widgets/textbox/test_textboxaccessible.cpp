@@ -5,11 +5,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +24,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Texts in failures as text, not as the bytes of a QString.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quorvin {
 namespace {
@@ -125,6 +135,79 @@ private:
     bool m_asking = false;
     bool m_done = false;
     std::thread m_thread;
+};
+
+// A screen reader at work: Qt tells it of every change, here through the
+// handler Qt's own accessibility tests use, and each text change is played
+// on a copy of the text, as a reader keeps one.
+class Reader {
+public:
+    explicit Reader(QObject *box, const QString &text) : m_box(box), m_copy(text)
+    {
+        current = this;
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QAccessible::installUpdateHandler(update);
+    }
+    ~Reader()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        current = nullptr;
+    }
+
+    const QString &copy() const { return m_copy; }
+    // A removal whose text was not the text there.
+    const QStringList &mismatches() const { return m_mismatches; }
+    int changes() const { return m_changes; }
+
+private:
+    static void update(QAccessibleEvent *event)
+    {
+        if (current && event->object() == current->m_box)
+            current->play(event);
+    }
+
+    void play(QAccessibleEvent *event)
+    {
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+            m_copy.insert(inserted->changePosition(), inserted->textInserted());
+            ++m_changes;
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+            remove(removed->changePosition(), removed->textRemoved());
+            ++m_changes;
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            auto *updated = static_cast<QAccessibleTextUpdateEvent *>(event);
+            remove(updated->changePosition(), updated->textRemoved());
+            m_copy.insert(updated->changePosition(), updated->textInserted());
+            ++m_changes;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void remove(int position, const QString &text)
+    {
+        // Qt's plain text box says how much went, in blanks, not what.
+        const QString there = m_copy.mid(position, text.size());
+        if (there != text && text != QString(text.size(), u' '))
+            m_mismatches << there + QStringLiteral(" told as ") + text;
+        m_copy.remove(position, text.size());
+    }
+
+    static inline Reader *current = nullptr;
+    QObject *m_box;
+    QString m_copy;
+    QStringList m_mismatches;
+    int m_changes = 0;
 };
 
 class AccessibleTest : public testing::WidgetTest {
@@ -562,6 +645,50 @@ TEST_P(KindTest, KindAndSelectionAreToldAsQtsBoxesTellThem)
 
     ours->textInterface()->removeSelection(0);
     EXPECT_EQ(ours->textInterface()->selectionCount(), 0);
+}
+
+// Undoing and redoing tell a screen reader what changed, as typing does:
+// the copy of the text it keeps from what it is told stays the text, as it
+// does beside Qt's plain text box.
+TEST_P(KindTest, UndoAndRedoAreToldLikeAnyEdit)
+{
+    const Kind kind = GetParam();
+    const QString text = QStringLiteral("Sailing boats");
+    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
+    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    show();
+    box->setText(text);
+    qt->setPlainText(text);
+    QApplication::clipboard()->setText(QStringLiteral("ships"));
+
+    struct Step {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *typed;
+    };
+    const Step steps[] = {{"type", Qt::Key_unknown, {}, " north"},     {"undo", Qt::Key_Z, Qt::ControlModifier, nullptr},
+                          {"redo", Qt::Key_Y, Qt::ControlModifier, nullptr}, {"all", Qt::Key_A, Qt::ControlModifier, nullptr},
+                          {"paste", Qt::Key_V, Qt::ControlModifier, nullptr}, {"undo", Qt::Key_Z, Qt::ControlModifier, nullptr},
+                          {"undo", Qt::Key_Z, Qt::ControlModifier, nullptr}, {"redo", Qt::Key_Y, Qt::ControlModifier, nullptr}};
+    for (QWidget *widget : {static_cast<QWidget *>(box), static_cast<QWidget *>(qt)}) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
+        const auto shown = [widget] {
+            auto *plain = qobject_cast<QPlainTextEdit *>(widget);
+            return plain ? plain->toPlainText() : static_cast<TextBox *>(widget)->text();
+        };
+        const Reader reader(widget, shown());
+        for (const Step &step : steps) {
+            if (step.typed)
+                QTest::keyClicks(widget, QString::fromLatin1(step.typed));
+            else
+                QTest::keyClick(widget, step.key, step.modifiers);
+            EXPECT_EQ(reader.copy(), shown()) << widget->metaObject()->className() << " after " << step.name;
+        }
+        EXPECT_GT(reader.changes(), 0);
+        EXPECT_EQ(reader.mismatches(), QStringList()) << widget->metaObject()->className();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBox, KindTest, ::testing::Values(Kind::Line, Kind::Wrapped, Kind::Unwrapped),
