@@ -4,12 +4,16 @@
 
 QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What the program and its tests need on Debian 12.
+# What the program and its tests need on Debian 12 (the text box's
+# accessibility tests turn Qt's accessibility on through its private headers;
+# the screen reader test runs quorvin on the accessibility bus, AT-SPI, with
+# a session bus of its own and pyatspi as the client).
 QUORVIN_BUILD_PACKAGES=(
     cmake ninja-build g++ make
-    qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
+    qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev googletest libbenchmark-dev
     xvfb xauth weston qt6-wayland
+    at-spi2-core dbus-daemon python3-pyatspi
 )
 
 # What the Windows build, its installer and its tests under Wine need: the

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -343,12 +344,16 @@ void TextBox::deselect()
     moveCursor(m_buffer.cursor(), false);
 }
 
+// Undoing and redoing are edits a screen reader is told of like any other.
 void TextBox::undo()
 {
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
-    if (const auto change = m_buffer.undo()) {
-        changed(*change, QString(), QString());
+    const bool announce = QAccessible::isActive();
+    QString removed;
+    QString added;
+    if (const auto change = m_buffer.undo(announce ? &removed : nullptr, announce ? &added : nullptr)) {
+        changed(*change, removed, added);
         cursorMoved(oldCursor, oldAnchor);
     }
 }
@@ -357,8 +362,11 @@ void TextBox::redo()
 {
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
-    if (const auto change = m_buffer.redo()) {
-        changed(*change, QString(), QString());
+    const bool announce = QAccessible::isActive();
+    QString removed;
+    QString added;
+    if (const auto change = m_buffer.redo(announce ? &removed : nullptr, announce ? &added : nullptr)) {
+        changed(*change, removed, added);
         cursorMoved(oldCursor, oldAnchor);
     }
 }
@@ -821,21 +829,25 @@ void TextBox::timerEvent(QTimerEvent *event)
 }
 
 
-int TextBox::lineCount()
+TextBox::Span TextBox::lineAt(int position)
 {
+    const int length = m_buffer.length();
+    position = qBound(0, position, length);
     if (!m_lines)
-        return 1;
-    while (m_lines->layOutSome(1000)) {
-    }
-    return m_lines->count();
+        return {0, length};
+    const int linesBefore = m_lines->count();
+    const VisualLines::Line line = m_lines->line(m_lines->lineOf(position));
+    // Lines estimated before were laid out to find it: the scroll bars follow.
+    if (m_lines->count() != linesBefore)
+        scheduleLayout();
+    const int paragraphEnd = m_buffer.paragraphEnd(line.paragraph);
+    return {line.start, line.end < paragraphEnd ? line.end : qMin(length, paragraphEnd + 1)};
 }
 
-QString TextBox::lineText(int line)
+TextBox::Span TextBox::paragraphAt(int position) const
 {
-    if (!m_lines)
-        return m_buffer.text();
-    const VisualLines::Line found = m_lines->line(line);
-    return m_buffer.text().mid(found.start, found.end - found.start);
+    const int paragraph = m_buffer.paragraphAt(qBound(0, position, m_buffer.length()));
+    return {m_buffer.paragraphStart(paragraph), m_buffer.paragraphEnd(paragraph)};
 }
 
 QRect TextBox::lineRect(int line)
@@ -845,6 +857,28 @@ QRect TextBox::lineRect(int line)
     const QTextLine text = sample->lineAt(0);
     const int height = static_cast<int>(std::ceil(text.ascent() + text.descent()));
     return QRect(0, y + m_ascent - qRound(text.ascent()), viewport()->width(), height);
+}
+
+QRect TextBox::characterRect(int position)
+{
+    const QString &text = m_buffer.text();
+    position = qBound(0, position, m_buffer.length());
+    int line = 0;
+    const qreal x = cursorX(position, &line);
+    qreal after = x;
+    if (position < m_buffer.length() && text.at(position) != u'\n') {
+        const int next = step(position, +1, false);
+        int nextLine = 0;
+        const qreal nextX = cursorX(next, &nextLine);
+        // The blank a line wraps at is as wide as a blank, not as the way
+        // to the start of the next line.
+        after = nextLine == line ? nextX
+                                 : x + QFontMetricsF(font()).horizontalAdvance(text.mid(position, next - position));
+    }
+    const QRect band = lineRect(line);
+    const int left = qRound(qMin(x, after));
+    const int right = qRound(qMax(x, after));
+    return QRect(left, band.top(), right - left, band.height());
 }
 
 QSize TextBox::sizeHint() const

@@ -111,12 +111,24 @@ public:
 
     QMenu *createStandardContextMenu();
 
-    // The lines as the box shows them, numbered from the first: how many
-    // there are, the text of one, and the band its letters take in the
-    // viewport. A single-line box has one.
-    int lineCount();
-    QString lineText(int line);
+    // A stretch of the text: the characters [start, end).
+    struct Span {
+        int start = 0;
+        int end = 0;
+    };
+    // The line on the screen that holds `position`, from its start to the
+    // next line's: with the blank it wraps at and the line break it ends
+    // with, so the lines together are the text. A single-line box has one.
+    Span lineAt(int position);
+    // The paragraph that holds `position`, without its line break.
+    Span paragraphAt(int position) const;
+    // The band the letters of a line take in the viewport, the lines
+    // numbered from the first.
     QRect lineRect(int line);
+    // The box a character takes in the viewport: as wide as it is drawn, as
+    // tall as its line's letters. A line break and the end of the text have
+    // no width, but their place.
+    QRect characterRect(int position);
     // Where the cursor is drawn, in the viewport, or would be drawn at
     // `position`.
     QRect cursorRect();

@@ -133,12 +133,16 @@ TextChange TextBuffer::setText(QString text)
     return change;
 }
 
-std::optional<TextChange> TextBuffer::undo()
+std::optional<TextChange> TextBuffer::undo(QString *removed, QString *added)
 {
     if (!canUndo())
         return std::nullopt;
     Edit &edit = m_history[--m_done];
     edit.added = m_text.mid(edit.position, edit.addedLength);
+    if (removed)
+        *removed = edit.added;
+    if (added)
+        *added = edit.removed;
     const TextChange change = apply(edit.position, edit.position + edit.addedLength, edit.removed);
     m_anchor = edit.anchorBefore;
     m_cursor = edit.cursorBefore;
@@ -146,11 +150,15 @@ std::optional<TextChange> TextBuffer::undo()
     return change;
 }
 
-std::optional<TextChange> TextBuffer::redo()
+std::optional<TextChange> TextBuffer::redo(QString *removed, QString *added)
 {
     if (!canRedo())
         return std::nullopt;
     Edit &edit = m_history[m_done++];
+    if (removed)
+        *removed = edit.removed;
+    if (added)
+        *added = edit.added;
     const TextChange change = apply(edit.position, edit.position + static_cast<int>(edit.removed.size()), edit.added);
     m_cursor = m_anchor = edit.position + edit.addedLength;
     edit.added.clear();

@@ -61,8 +61,10 @@ public:
 
     bool canUndo() const { return m_done > 0; }
     bool canRedo() const { return m_done < m_history.size(); }
-    std::optional<TextChange> undo();
-    std::optional<TextChange> redo();
+    // Given somewhere to put them, also says what the step took out of the
+    // text and what it put in: strings the history holds anyway, shared.
+    std::optional<TextChange> undo(QString *removed = nullptr, QString *added = nullptr);
+    std::optional<TextChange> redo(QString *removed = nullptr, QString *added = nullptr);
 
 private:
     // What an edit took out is kept; what it put in is still in the text,

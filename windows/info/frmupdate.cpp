@@ -1,6 +1,7 @@
 #include "windows/info/frmupdate.h"
 
 #include "widgets/designfont.h"
+#include "widgets/dialogrole.h"
 #include "widgets/enterpress.h"
 #include "widgets/homepage.h"
 #include "ui_frmupdate.h"
@@ -10,6 +11,7 @@ namespace quorvin {
 frmUpdate::frmUpdate(const Services &services, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::frmUpdate>()), m_services(services)
 {
+    tellAsDialog(this);
     ui->setupUi(this);
     // OK and the frame both unload the window; Help > Update makes a new one.
     setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,7 @@
 
 #include "compose/modrating.h"
 #include "widgets/designfont.h"
+#include "widgets/dialogrole.h"
 #include "widgets/enterpress.h"
 #include "widgets/formcolours.h"
 #include "widgets/textbox/textbox.h"
@@ -12,6 +13,7 @@ namespace quorvin {
 frmTags::frmTags(modRating &composer, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::frmTags>()), m_composer(composer)
 {
+    tellAsDialog(this);
     ui->setupUi(this);
     // OK and the frame both unload the window; the next build makes a new one.
     setAttribute(Qt::WA_DeleteOnClose);

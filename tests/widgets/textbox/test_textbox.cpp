@@ -1,4 +1,5 @@
 #include "widgets/textbox/textbox.h"
+#include "tests/support/screenreader.h"
 #include "tests/support/widgettest.h"
 
 #include <QAccessible>
@@ -328,15 +329,12 @@ TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
     EXPECT_EQ(box->cursorPosition(), pasted.size());
     const QRect cursor = box->cursorRect();
     EXPECT_TRUE(box->viewport()->rect().contains(cursor.topLeft())) << cursor.x() << "," << cursor.y();
-    const int lines = box->lineCount();
+    const QStringList lines = testing::linesAsRead(box);
     if (GetParam().kind == 1) {
-        EXPECT_GT(lines, 1000);
-        QString joined;
-        for (int line = 0; line < lines; ++line)
-            joined += box->lineText(line);
-        EXPECT_EQ(joined, pasted);
+        EXPECT_GT(lines.size(), 1000);
+        EXPECT_EQ(lines.join(QString()), pasted);
     } else {
-        EXPECT_EQ(lines, 1);
+        EXPECT_EQ(lines.size(), 1);
     }
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(box->text().isEmpty());

@@ -8,6 +8,7 @@
 #include "compose/modrating.h"
 #include "widgets/textbox/textbox.h"
 #include "widgets/textconv.h"
+#include "tests/support/screenreader.h"
 #include "tests/support/widgettest.h"
 
 #include <QAccessible>
@@ -451,7 +452,7 @@ TEST_P(MultiLineMarkerTest, ReachesTheComposerAsTyped)
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
     EXPECT_EQ(box->crLfText(), GetParam().handedOver);
-    EXPECT_EQ(box->lineCount(), GetParam().lines);
+    EXPECT_EQ(testing::linesAsRead(box).size(), GetParam().lines);
     std::u16string line;
     MakeMetaTag(line, GetParam().metaName, GetParam().handedOver);
     EXPECT_NE(composer.AssembleTagBlock().find(line), std::u16string::npos);

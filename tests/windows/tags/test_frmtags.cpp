@@ -1,6 +1,7 @@
 #include "windows/tags/frmtags.h"
 #include "compose/modrating.h"
 #include "widgets/textbox/textbox.h"
+#include "tests/support/screenreader.h"
 #include "tests/support/widgettest.h"
 
 #include <QApplication>
@@ -40,13 +41,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QStringList shownLines() const
-    {
-        QStringList lines;
-        for (int line = 0; line < box->lineCount(); ++line)
-            lines << box->lineText(line);
-        return lines;
-    }
+    QStringList shownLines() const { return testing::linesAsRead(box); }
 
     modRating composer;
     QPointer<frmTags> window;
@@ -86,7 +81,7 @@ TEST_F(TagWindowTest, AllElevenLinesOfAFullBlockAreInView)
 {
     open({u"Boats", u"boat", u"About boats.", u"Ann Lee"});
 
-    ASSERT_EQ(box->lineCount(), 11);
+    ASSERT_EQ(shownLines().size(), 11);
     EXPECT_EQ(box->topLine(), 0);
     for (int line = 0; line < 11; ++line)
         EXPECT_TRUE(box->viewport()->rect().contains(box->lineRect(line))) << "line " << line;
@@ -113,8 +108,8 @@ TEST_F(TagWindowTest, LongKeywordsStayOnOneLineAndScrollSideways)
     open({u"", std::u16string(3000, u'k'), u"", u""});
 
     const QString keywords = QString(3000, QLatin1Char('k'));
-    EXPECT_EQ(box->lineText(4), QStringLiteral("<META name=\"keywords\" content=\"") + keywords + QStringLiteral("\">"));
-    EXPECT_EQ(box->lineText(5), QStringLiteral("</HEAD>"));
+    EXPECT_EQ(shownLines().value(4), QStringLiteral("<META name=\"keywords\" content=\"") + keywords + QStringLiteral("\">"));
+    EXPECT_EQ(shownLines().value(5), QStringLiteral("</HEAD>"));
     EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
 }
 

@@ -1,0 +1,698 @@
+// What a screen reader asks of the text boxes and is told, beside what Qt's
+// own boxes tell it.
+#include "widgets/textbox/textbox.h"
+#include "tests/support/widgettest.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Texts in failures as text, not as the bytes of a QString.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace quorvin {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Kind { Line, Wrapped, Unwrapped };
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Line: return "LineBox";
+    case Kind::Wrapped: return "Wrapped";
+    case Kind::Unwrapped: return "Unwrapped";
+    }
+    return "";
+}
+
+struct Boundary {
+    QAccessible::TextBoundaryType type;
+    const char *name;
+};
+
+const Boundary everyBoundary[] = {
+    {QAccessible::CharBoundary, "character"},  {QAccessible::WordBoundary, "word"},
+    {QAccessible::SentenceBoundary, "sentence"}, {QAccessible::LineBoundary, "line"},
+    {QAccessible::ParagraphBoundary, "paragraph"}, {QAccessible::NoBoundary, "no boundary"},
+};
+
+// One answer to a question about the text.
+struct Answer {
+    QString text;
+    int start = -1;
+    int end = -1;
+};
+
+enum class Ask { Before, At, After };
+
+Answer ask(QAccessibleTextInterface *text, Ask which, int offset, QAccessible::TextBoundaryType boundary)
+{
+    Answer answer;
+    switch (which) {
+    case Ask::Before: answer.text = text->textBeforeOffset(offset, boundary, &answer.start, &answer.end); break;
+    case Ask::At: answer.text = text->textAtOffset(offset, boundary, &answer.start, &answer.end); break;
+    case Ask::After: answer.text = text->textAfterOffset(offset, boundary, &answer.start, &answer.end); break;
+    }
+    return answer;
+}
+
+QAccessibleTextInterface *textOf(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->textInterface();
+}
+
+// Ends the test program, saying which question went unanswered, when a box
+// takes seconds over one: a box that loops would otherwise hold the test
+// until CTest gives up on it, and say nothing of where.
+class HangGuard {
+public:
+    HangGuard() : m_thread([this] { watch(); }) {}
+    ~HangGuard()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void asking(std::string question)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_question = std::move(question);
+        m_since = std::chrono::steady_clock::now();
+        m_asking = true;
+    }
+
+    void answered()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_asking = false;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            if (m_asking && std::chrono::steady_clock::now() - m_since > 20s) {
+                std::fprintf(stderr, "No answer within 20 s: %s\n", m_question.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            m_wake.wait_for(lock, 100ms);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_question;
+    std::chrono::steady_clock::time_point m_since;
+    bool m_asking = false;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// A screen reader at work: Qt tells it of every change, here through the
+// handler Qt's own accessibility tests use, and each text change is played
+// on a copy of the text, as a reader keeps one.
+class Reader {
+public:
+    explicit Reader(QObject *box, const QString &text) : m_box(box), m_copy(text)
+    {
+        current = this;
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QAccessible::installUpdateHandler(update);
+    }
+    ~Reader()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        current = nullptr;
+    }
+
+    const QString &copy() const { return m_copy; }
+    // A removal whose text was not the text there.
+    const QStringList &mismatches() const { return m_mismatches; }
+    int changes() const { return m_changes; }
+
+private:
+    static void update(QAccessibleEvent *event)
+    {
+        if (current && event->object() == current->m_box)
+            current->play(event);
+    }
+
+    void play(QAccessibleEvent *event)
+    {
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+            m_copy.insert(inserted->changePosition(), inserted->textInserted());
+            ++m_changes;
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+            remove(removed->changePosition(), removed->textRemoved());
+            ++m_changes;
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            auto *updated = static_cast<QAccessibleTextUpdateEvent *>(event);
+            remove(updated->changePosition(), updated->textRemoved());
+            m_copy.insert(updated->changePosition(), updated->textInserted());
+            ++m_changes;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void remove(int position, const QString &text)
+    {
+        // Qt's plain text box says how much went, in blanks, not what.
+        const QString there = m_copy.mid(position, text.size());
+        if (there != text && text != QString(text.size(), u' '))
+            m_mismatches << there + QStringLiteral(" told as ") + text;
+        m_copy.remove(position, text.size());
+    }
+
+    static inline Reader *current = nullptr;
+    QObject *m_box;
+    QString m_copy;
+    QStringList m_mismatches;
+    int m_changes = 0;
+};
+
+class AccessibleTest : public testing::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(600, 400);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        WidgetTest::TearDown();
+    }
+
+    TextBox *add(Kind kind, const QRect &geometry)
+    {
+        TextBox *box = kind == Kind::Line ? new LineBox(window.get()) : new TextBox(window.get());
+        box->setLineWrap(kind == Kind::Wrapped);
+        box->setGeometry(geometry);
+        return box;
+    }
+
+    template <class Box>
+    Box *add(const QRect &geometry)
+    {
+        auto *box = new Box(window.get());
+        box->setGeometry(geometry);
+        return box;
+    }
+
+    void show()
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    std::unique_ptr<QWidget> window;
+};
+
+QString millionCharactersOfWords()
+{
+    QString text;
+    const QString sentence = QStringLiteral("Sailing boats of the north coast. ");
+    while (text.size() < 1'000'000)
+        text += text.size() % 100'000 < sentence.size() ? QStringLiteral("Harbour\n") : sentence;
+    return text + QStringLiteral("END");
+}
+
+struct QueryCase {
+    const char *name;
+    Kind kind;
+    QString text;
+    // How the word at the end of the text ends.
+    QString lastWord;
+};
+
+void PrintTo(const QueryCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class QueryTest : public AccessibleTest, public ::testing::WithParamInterface<QueryCase> {};
+
+// Every question a screen reader asks, at the start, the middle and the end
+// of the text, for every boundary: each is answered, inside the text, with
+// the text that is there. Qt 6.4's own answer loops for ever for the word at
+// the end of a text, and for the word at a blank a text starts with.
+TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
+{
+    const QueryCase &row = GetParam();
+    TextBox *box = add(row.kind, {10, 10, 265, row.kind == Kind::Line ? 19 : 81});
+    show();
+    box->setText(row.text);
+    const QString shown = box->text();
+    const auto length = static_cast<int>(shown.size());
+    QAccessibleTextInterface *text = textOf(box);
+    ASSERT_EQ(text->characterCount(), length);
+    HangGuard guard;
+
+    for (const int offset : {0, length / 2, length}) {
+        for (const Boundary &boundary : everyBoundary) {
+            for (const Ask which : {Ask::Before, Ask::At, Ask::After}) {
+                const std::string question = std::string(kindName(row.kind)) + ", " + boundary.name + " "
+                                             + (which == Ask::Before ? "before" : which == Ask::At ? "at" : "after")
+                                             + " offset " + std::to_string(offset) + " of " + std::to_string(length);
+                guard.asking(question);
+                const Answer answer = ask(text, which, offset, boundary.type);
+                guard.answered();
+                ASSERT_LE(0, answer.start) << question;
+                ASSERT_LE(answer.start, answer.end) << question;
+                ASSERT_LE(answer.end, length) << question;
+                EXPECT_EQ(answer.text, shown.mid(answer.start, answer.end - answer.start)) << question;
+                // A character at the end, or a word where only blanks go before, is nothing.
+                if (which == Ask::At && boundary.type != QAccessible::CharBoundary
+                    && boundary.type != QAccessible::WordBoundary) {
+                    EXPECT_FALSE(answer.text.isEmpty()) << question;
+                }
+            }
+        }
+    }
+
+    const Answer word = ask(text, Ask::At, length, QAccessible::WordBoundary);
+    EXPECT_TRUE(word.text.endsWith(row.lastWord)) << word.text.right(40).toStdString();
+    EXPECT_EQ(word.end, length);
+    EXPECT_EQ(ask(text, Ask::At, length, QAccessible::NoBoundary).text, shown);
+}
+
+const QString hiYo = QStringLiteral("Hi yo");
+const QString blanksFirst = QStringLiteral("  Hi yo");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, QueryTest,
+    ::testing::Values(QueryCase{"LineBoxShort", Kind::Line, hiYo, hiYo.right(2)},
+                      QueryCase{"LineBoxBlanksFirst", Kind::Line, blanksFirst, hiYo.right(2)},
+                      QueryCase{"LineBoxMillionWords", Kind::Line, millionCharactersOfWords(), "END"},
+                      QueryCase{"LineBoxMillionOneWord", Kind::Line, QString(1'000'000, u'k') + "END", "kEND"},
+                      QueryCase{"WrappedShort", Kind::Wrapped, hiYo, hiYo.right(2)},
+                      QueryCase{"WrappedBlanksFirst", Kind::Wrapped, blanksFirst, hiYo.right(2)},
+                      QueryCase{"WrappedMillionWords", Kind::Wrapped, millionCharactersOfWords(), "END"},
+                      QueryCase{"WrappedMillionOneWord", Kind::Wrapped, QString(1'000'000, u'k') + "END", "kEND"},
+                      QueryCase{"UnwrappedShort", Kind::Unwrapped, hiYo, hiYo.right(2)},
+                      QueryCase{"UnwrappedBlanksFirst", Kind::Unwrapped, blanksFirst, hiYo.right(2)},
+                      QueryCase{"UnwrappedMillionWords", Kind::Unwrapped, millionCharactersOfWords(), "END"},
+                      QueryCase{"UnwrappedMillionOneWord", Kind::Unwrapped, QString(1'000'000, u'k') + "END",
+                                "kEND"}),
+    [](const ::testing::TestParamInfo<QueryCase> &paramInfo) { return paramInfo.param.name; });
+
+struct LikeQtCase {
+    const char *name;
+    Kind kind;
+    // The single-line box beside Qt's line edit, whose answers only hold
+    // for some boundaries and loop for others; else beside Qt's plain text
+    // box, wrapping as ours does.
+    bool besideLineEdit;
+};
+
+void PrintTo(const LikeQtCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LikeQtTest : public AccessibleTest, public ::testing::WithParamInterface<LikeQtCase> {};
+
+// At every place the cursor can be, the character, word, sentence, line and
+// paragraph there are Qt's, wherever Qt answers at all: a line is a line as
+// drawn, not the paragraph it is part of. Ours go on over the blank a line
+// wraps at and the line break a line, paragraph or sentence ends with, so
+// that one ends where the next begins.
+TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
+{
+    const LikeQtCase &row = GetParam();
+    const QString text = row.kind == Kind::Line
+                             ? QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee")
+                             : QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
+    TextBox *box = add(row.kind, {10, 10, 150, row.kind == Kind::Line ? 19 : 161});
+    QWidget *qt = nullptr;
+    if (row.besideLineEdit) {
+        auto *edit = add<QLineEdit>({10, 200, 150, 19});
+        edit->setText(text);
+        qt = edit;
+    } else {
+        auto *edit = add<QPlainTextEdit>({10, 200, 150, 161});
+        edit->setLineWrapMode(row.kind == Kind::Wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        edit->setPlainText(text);
+        qt = edit;
+    }
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(qt))
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    show();
+    box->setText(text);
+    const auto length = static_cast<int>(text.size());
+    QAccessibleTextInterface *ours = textOf(box);
+    QAccessibleTextInterface *theirs = textOf(qt);
+
+    for (const Boundary &boundary : everyBoundary) {
+        for (int offset = 0; offset <= length; ++offset) {
+            // Qt's line edit loops for a word or sentence at the end, and
+            // makes a word of each run of blanks.
+            if (row.besideLineEdit && (boundary.type == QAccessible::WordBoundary
+                                       || (boundary.type == QAccessible::SentenceBoundary && offset == length)))
+                continue;
+            const Answer expected = ask(theirs, Ask::At, offset, boundary.type);
+            const Answer answer = ask(ours, Ask::At, offset, boundary.type);
+            // Where Qt tells of nothing, as for a word at a line break.
+            if (expected.text.isEmpty())
+                continue;
+            EXPECT_EQ(answer.start, expected.start) << boundary.name << " at " << offset;
+            QString told = answer.text;
+            const bool goesOn = boundary.type == QAccessible::SentenceBoundary
+                                || boundary.type == QAccessible::LineBoundary
+                                || boundary.type == QAccessible::ParagraphBoundary;
+            if (goesOn && told != expected.text && (told.endsWith(u'\n') || told.endsWith(u' ')))
+                told.chop(1);
+            EXPECT_EQ(told, expected.text) << boundary.name << " at " << offset;
+        }
+    }
+    if (row.kind == Kind::Wrapped) {
+        EXPECT_LT(ask(ours, Ask::At, 0, QAccessible::LineBoundary).end, text.indexOf(u'\n')) << "no line wraps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, LikeQtTest,
+                         ::testing::Values(LikeQtCase{"LineBoxBesideLineEdit", Kind::Line, true},
+                                           LikeQtCase{"LineBoxBesidePlainTextBox", Kind::Line, false},
+                                           LikeQtCase{"Wrapped", Kind::Wrapped, false},
+                                           LikeQtCase{"Unwrapped", Kind::Unwrapped, false}),
+                         [](const ::testing::TestParamInfo<LikeQtCase> &paramInfo) { return paramInfo.param.name; });
+
+struct ReadingCase {
+    const char *name;
+    Kind kind;
+    QAccessible::TextBoundaryType boundary;
+    QString text;
+    QStringList items;
+};
+
+void PrintTo(const ReadingCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ReadingTest : public AccessibleTest, public ::testing::WithParamInterface<ReadingCase> {};
+
+// Reading on from the start, each time what comes after the last, and back
+// from the end, each time what comes before, meets every character, word,
+// sentence, line or paragraph once, in order.
+TEST_P(ReadingTest, ReadingOnAndBackMeetsEachItemOnce)
+{
+    const ReadingCase &row = GetParam();
+    TextBox *box = add(row.kind, {10, 10, 400, row.kind == Kind::Line ? 19 : 161});
+    show();
+    box->setText(row.text);
+    QAccessibleTextInterface *text = textOf(box);
+    const int length = text->characterCount();
+    // Enough steps to read each item, and one more to see nothing is left.
+    const int steps = static_cast<int>(row.items.size()) + 2;
+
+    QStringList forward;
+    Answer item = ask(text, Ask::At, 0, row.boundary);
+    if (item.text.isEmpty())
+        item = ask(text, Ask::After, 0, row.boundary);
+    for (int step = 0; step < steps && !item.text.isEmpty(); ++step) {
+        forward << item.text;
+        item = ask(text, Ask::After, item.start, row.boundary);
+    }
+    EXPECT_EQ(forward, row.items);
+
+    QStringList backward;
+    item = ask(text, Ask::At, length, row.boundary);
+    if (item.text.isEmpty())
+        item = ask(text, Ask::Before, length, row.boundary);
+    for (int step = 0; step < steps && !item.text.isEmpty(); ++step) {
+        backward.prepend(item.text);
+        item = ask(text, Ask::Before, item.start, row.boundary);
+    }
+    EXPECT_EQ(backward, row.items);
+}
+
+const QString paragraphs = QStringLiteral("See boats. In summer!\n\nAnn Lee");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, ReadingTest,
+    ::testing::Values(
+        ReadingCase{"Characters", Kind::Line, QAccessible::CharBoundary, QStringLiteral("Hi \U0001F600!"),
+                    {"H", "i", " ", QStringLiteral("\U0001F600"), "!"}},
+        ReadingCase{"WordsAndMarks", Kind::Unwrapped, QAccessible::WordBoundary,
+                    QStringLiteral("See boats. In summer!\n\n  Ann  Lee"),
+                    {"See", "boats", ".", "In", "summer", "!", "Ann", "Lee"}},
+        ReadingCase{"WordsOnOneLine", Kind::Line, QAccessible::WordBoundary, QStringLiteral("  Hi, yo "),
+                    {"Hi", ",", "yo"}},
+        ReadingCase{"Sentences", Kind::Unwrapped, QAccessible::SentenceBoundary, paragraphs,
+                    {"See boats. ", "In summer!\n", "\n", "Ann Lee"}},
+        ReadingCase{"Lines", Kind::Unwrapped, QAccessible::LineBoundary, paragraphs,
+                    {"See boats. In summer!\n", "\n", "Ann Lee"}},
+        ReadingCase{"Paragraphs", Kind::Wrapped, QAccessible::ParagraphBoundary, paragraphs,
+                    {"See boats. In summer!\n", "\n", "Ann Lee"}},
+        ReadingCase{"OneLine", Kind::Line, QAccessible::LineBoundary, QStringLiteral("See boats. In summer!"),
+                    {"See boats. In summer!"}},
+        ReadingCase{"TheWholeText", Kind::Wrapped, QAccessible::NoBoundary, paragraphs, {paragraphs}}),
+    [](const ::testing::TestParamInfo<ReadingCase> &paramInfo) { return paramInfo.param.name; });
+
+class KindTest : public AccessibleTest, public ::testing::WithParamInterface<Kind> {};
+
+std::string kindTestName(const ::testing::TestParamInfo<Kind> &paramInfo)
+{
+    return kindName(paramInfo.param);
+}
+
+// The same box with its text and font beside Qt's, and our interface and
+// Qt's for each.
+struct Pair {
+    TextBox *box;
+    QWidget *qt;
+    QAccessibleTextInterface *ours;
+    QAccessibleTextInterface *theirs;
+};
+
+// Text attributes come in runs that cover the characters they are for, as
+// in Qt's plain text box: one for each paragraph, one for each line break.
+// Given a run of none, Orca leaves the last letter of a line unread.
+TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
+{
+    const Kind kind = GetParam();
+    const QString text = kind == Kind::Line ? QStringLiteral("See boats. Ann Lee")
+                                            : QStringLiteral("See boats.\n\nAnn Lee");
+    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
+    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    QFont font = box->font();
+    font.setBold(true);
+    box->setFont(font);
+    qt->setFont(font);
+    show();
+    box->setText(text);
+    qt->setPlainText(text);
+
+    const auto length = static_cast<int>(text.size());
+    for (int offset = 0; offset <= length; ++offset) {
+        int start = -1;
+        int end = -1;
+        int qtStart = -1;
+        int qtEnd = -1;
+        const QString attributes = textOf(box)->attributes(offset, &start, &end);
+        EXPECT_EQ(attributes, textOf(qt)->attributes(offset, &qtStart, &qtEnd)) << offset;
+        EXPECT_EQ(start, qtStart) << offset;
+        EXPECT_EQ(end, qtEnd) << offset;
+        EXPECT_LE(start, qMin(offset, length - 1)) << offset;
+        EXPECT_GT(end, qMin(offset, length - 1)) << offset;
+    }
+}
+
+// Each character's box is where it is drawn and as wide as Qt's boxes say
+// it is; the end of the text has a place but no width.
+TEST_P(KindTest, CharacterRectsAreWhereTheCharactersAreDrawn)
+{
+    const Kind kind = GetParam();
+    const QString text = QStringLiteral("Hi yo");
+    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
+    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    show();
+    box->setText(text);
+    qt->setPlainText(text);
+    // Without the focus, so no cursor is drawn.
+    box->clearFocus();
+    const QImage shown = box->viewport()->grab().toImage();
+    const auto rect = [box](int offset) {
+        const QRect global = textOf(box)->characterRect(offset);
+        return QRect(box->viewport()->mapFromGlobal(global.topLeft()), global.size());
+    };
+    const auto inked = [&shown](const QRect &area) {
+        int dark = 0;
+        for (int y = qMax(0, area.top()); y <= qMin(shown.height() - 1, area.bottom()); ++y)
+            for (int x = qMax(0, area.left()); x <= qMin(shown.width() - 1, area.right()); ++x)
+                dark += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+
+    QRect covered;
+    for (int offset = 0; offset < text.size(); ++offset) {
+        const QRect character = rect(offset);
+        // Both round the same advances, ours where each character starts.
+        EXPECT_NEAR(character.width(), textOf(qt)->characterRect(offset).width(), 1) << offset;
+        if (offset > 0) {
+            EXPECT_EQ(character.left(), rect(offset - 1).right() + 1) << offset;
+        }
+        if (!text.at(offset).isSpace()) {
+            EXPECT_GT(inked(character), 0) << offset;
+        }
+        covered |= character;
+    }
+    // Nothing is drawn outside the characters' boxes.
+    EXPECT_EQ(inked(shown.rect()), inked(covered));
+    const QRect end = rect(static_cast<int>(text.size()));
+    EXPECT_EQ(end.width(), 0);
+    EXPECT_EQ(end.left(), covered.right() + 1);
+}
+
+// What a screen reader is told of the box's kind and selection is what Qt's
+// boxes tell it: a multi-line box is multi-line, and a selection a reader
+// makes or is told of has its start and end.
+TEST_P(KindTest, KindAndSelectionAreToldAsQtsBoxesTellThem)
+{
+    const Kind kind = GetParam();
+    const QString text = QStringLiteral("Sailing boats north");
+    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
+    QWidget *qt = nullptr;
+    if (kind == Kind::Line) {
+        auto *edit = add<QLineEdit>({10, 100, 265, 19});
+        edit->setText(text);
+        qt = edit;
+    } else {
+        auto *edit = add<QPlainTextEdit>({10, 100, 265, 81});
+        edit->setPlainText(text);
+        qt = edit;
+    }
+    show();
+    box->setText(text);
+    QAccessibleInterface *ours = QAccessible::queryAccessibleInterface(box);
+    QAccessibleInterface *theirs = QAccessible::queryAccessibleInterface(qt);
+
+    EXPECT_EQ(ours->role(), QAccessible::EditableText);
+    EXPECT_EQ(ours->state().multiLine, kind != Kind::Line);
+    EXPECT_EQ(ours->state().multiLine, theirs->state().multiLine);
+
+    ours->textInterface()->setSelection(0, 8, 13);
+    theirs->textInterface()->setSelection(0, 8, 13);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("boats"));
+
+    // The user selects backwards, from the end of "boats" to its start.
+    box->setCursorPosition(13);
+    if (auto *edit = qobject_cast<QLineEdit *>(qt)) {
+        edit->setCursorPosition(13);
+    } else {
+        auto *plain = static_cast<QPlainTextEdit *>(qt);
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(13);
+        plain->setTextCursor(cursor);
+    }
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+        QTest::keyClick(qt, Qt::Key_Left, Qt::ShiftModifier);
+    }
+    int start = -1;
+    int end = -1;
+    int qtStart = -1;
+    int qtEnd = -1;
+    ours->textInterface()->selection(0, &start, &end);
+    theirs->textInterface()->selection(0, &qtStart, &qtEnd);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(8, 13));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(qtStart, qtEnd));
+    EXPECT_EQ(ours->textInterface()->selectionCount(), 1);
+    EXPECT_EQ(ours->textInterface()->cursorPosition(), theirs->textInterface()->cursorPosition());
+
+    ours->textInterface()->removeSelection(0);
+    EXPECT_EQ(ours->textInterface()->selectionCount(), 0);
+}
+
+// Undoing and redoing tell a screen reader what changed, as typing does:
+// the copy of the text it keeps from what it is told stays the text, as it
+// does beside Qt's plain text box.
+TEST_P(KindTest, UndoAndRedoAreToldLikeAnyEdit)
+{
+    const Kind kind = GetParam();
+    const QString text = QStringLiteral("Sailing boats");
+    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
+    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    show();
+    box->setText(text);
+    qt->setPlainText(text);
+    QApplication::clipboard()->setText(QStringLiteral("ships"));
+
+    struct Step {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *typed;
+    };
+    const Step steps[] = {{"type", Qt::Key_unknown, {}, " north"},     {"undo", Qt::Key_Z, Qt::ControlModifier, nullptr},
+                          {"redo", Qt::Key_Y, Qt::ControlModifier, nullptr}, {"all", Qt::Key_A, Qt::ControlModifier, nullptr},
+                          {"paste", Qt::Key_V, Qt::ControlModifier, nullptr}, {"undo", Qt::Key_Z, Qt::ControlModifier, nullptr},
+                          {"undo", Qt::Key_Z, Qt::ControlModifier, nullptr}, {"redo", Qt::Key_Y, Qt::ControlModifier, nullptr}};
+    for (QWidget *widget : {static_cast<QWidget *>(box), static_cast<QWidget *>(qt)}) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
+        const auto shown = [widget] {
+            auto *plain = qobject_cast<QPlainTextEdit *>(widget);
+            return plain ? plain->toPlainText() : static_cast<TextBox *>(widget)->text();
+        };
+        const Reader reader(widget, shown());
+        for (const Step &step : steps) {
+            if (step.typed)
+                QTest::keyClicks(widget, QString::fromLatin1(step.typed));
+            else
+                QTest::keyClick(widget, step.key, step.modifiers);
+            EXPECT_EQ(reader.copy(), shown()) << widget->metaObject()->className() << " after " << step.name;
+        }
+        EXPECT_GT(reader.changes(), 0);
+        EXPECT_EQ(reader.mismatches(), QStringList()) << widget->metaObject()->className();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, KindTest, ::testing::Values(Kind::Line, Kind::Wrapped, Kind::Unwrapped),
+                         kindTestName);
+
+} // namespace
+} // namespace quorvin
