@@ -217,9 +217,10 @@ void TextBox::updateScrollBars()
     if (m_wrap) {
         horizontal->setRange(0, 0);
     } else {
-        const int content = static_cast<int>(std::ceil(m_lines->widest())) + 2 * sideMargin + m_cursorWidth;
-        // Paragraphs running right to left reach leftwards from the right
-        // edge, into the scroll bar's range below zero.
+        // As far as Qt's box lets its widest line go, the cursor at its end
+        // standing in the margin. Paragraphs running right to left reach
+        // leftwards from the right edge, into the range below zero.
+        const int content = static_cast<int>(m_lines->widest() + 2 * sideMargin);
         const int leftwards = static_cast<int>(std::ceil(m_lines->widestRightToLeft()));
         const int room = viewport()->width() - 2 * sideMargin;
         horizontal->setRange(qMin(0, room - leftwards), qMax(0, content - viewport()->width()));
@@ -708,11 +709,12 @@ void TextBox::ensureCursorVisible()
     // Finding the x measured the line up to the cursor: the scroll bar's
     // range follows before it is moved.
     updateScrollBars();
-    const int room = viewport()->width() - 2 * sideMargin;
-    // Scrolled sideways to bring it into view, it stands in the middle, as in
-    // Qt's own box.
-    if (x < scrolled || x + m_cursorWidth > scrolled + room)
-        horizontal->setValue(static_cast<int>(x) - room / 2);
+    // It leaves the view at the viewport's edges, not at the text's margins,
+    // and scrolled sideways into view it stands in the middle, as in Qt's
+    // own box.
+    const int column = qRound(x) + sideMargin - horizontal->value();
+    if (column < 0 || column + m_cursorWidth > viewport()->width())
+        horizontal->setValue(qRound(x) + sideMargin - viewport()->width() / 2);
 }
 
 

@@ -483,13 +483,14 @@ class RtlScrollTest : public RtlTest, public ::testing::WithParamInterface<Sampl
 // A line longer than its box: Home shows its start, and the cursor stays in
 // view whichever way it goes, with the same places as in Qt's boxes after
 // every key. The single-line box scrolls as the line edit does, to the
-// pixel. The unwrapped box starts a line running right to left where the
-// plain text box does, but Qt places that start up to a pixel further
-// right (it rounds the paragraph's whole width), so the two may scroll a
-// key apart.
+// pixel. So does the unwrapped box with a line running left to right. It
+// starts a line running right to left where the plain text box does, but
+// Qt places that start up to a pixel further right (it rounds the
+// paragraph's whole width), so the two may scroll a key apart.
 TEST_P(RtlScrollTest, TheCursorStaysInViewWhicheverWayTheLineRuns)
 {
     const QString title = GetParam().text;
+    const bool sameStart = !title.isRightToLeft();
     auto *line = add<LineBox>({10, 10, 265, 19});
     auto *qtLine = add<QtLineEdit>({10, 40, 265, 19});
     auto *flat = addTextBox({10, 70, 265, 81}, false);
@@ -518,6 +519,9 @@ TEST_P(RtlScrollTest, TheCursorStaysInViewWhicheverWayTheLineRuns)
         EXPECT_TRUE(line->viewport()->rect().contains(line->cursorRect().topLeft())) << "key " << i;
         EXPECT_TRUE(flat->viewport()->rect().contains(flat->cursorRect().topLeft()))
             << "key " << i << ": " << flat->cursorRect().x();
+        if (sameStart) {
+            EXPECT_NEAR(flat->cursorRect().x(), qtFlat->cursorRect().x(), 1) << "key " << i;
+        }
     }
     // Home again, from the far end: the unwrapped box shows the start
     // where the plain text box does too.
@@ -529,7 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Sample{"Hebrew", longTitle(QStringLiteral(u"כותרת ארוכה מאוד של דף "))},
                       Sample{"HebrewLatinDigits", longTitle(QStringLiteral(u"כותרת ארוכה abc 2024 "))},
                       Sample{"Arabic", longTitle(QStringLiteral(u"عنوان طويل جدا للصفحة "))},
-                      Sample{"LatinWithHebrewWords", longTitle(QStringLiteral(u"A title with שלום עולם in it, "))}),
+                      Sample{"LatinWithHebrewWords", longTitle(QStringLiteral(u"A title with שלום עולם in it, "))},
+                      Sample{"Latin", longTitle(QStringLiteral(u"Sailing boats of the north coast, "))}),
     [](const ::testing::TestParamInfo<Sample> &paramInfo) { return paramInfo.param.name; });
 
 class RtlClickTest : public RtlTest, public ::testing::WithParamInterface<Sample> {};
