@@ -248,7 +248,8 @@ void TextBox::setText(const QString &text)
     if (isSingleLine())
         m_buffer.setSelection(m_buffer.length(), m_buffer.length());
     m_first = 0;
-    m_startX = m_buffer.paragraphDirection(0) == Qt::RightToLeft ? textWidth() : 0;
+    m_startDirection = m_buffer.paragraphDirection(0);
+    m_startX = m_startDirection == Qt::RightToLeft ? textWidth() : 0;
     m_topParagraph = 0;
     m_topInParagraph = 0;
     if (m_lines)
@@ -655,6 +656,12 @@ void TextBox::ensureCursorVisible()
         const bool leftwards = m_buffer.paragraphDirection(0) == Qt::RightToLeft;
         const int width = textWidth();
         m_first = qBound(0, m_first, length);
+        // A line an edit turned round is shown afresh from its start.
+        if (m_buffer.paragraphDirection(0) != m_startDirection) {
+            m_startDirection = m_buffer.paragraphDirection(0);
+            m_first = 0;
+            m_startX = leftwards ? width : 0;
+        }
         // A cursor beyond what is laid out shows at the side it left by.
         Run run = singleLineRun();
         if (cursor < run.from)

@@ -242,6 +242,7 @@ private:
     // as a line edit scrolls its whole line.
     int m_first = 0;
     qreal m_startX = 0;
+    Qt::LayoutDirection m_startDirection = Qt::LeftToRight;
 
     // Where Up and Down aim, along the line; an unwrapped paragraph running
     // right to left has its places below zero.

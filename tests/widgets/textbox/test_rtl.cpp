@@ -9,6 +9,7 @@
 #include "tests/support/widgettest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -536,6 +537,48 @@ INSTANTIATE_TEST_SUITE_P(
                       Sample{"LatinWithHebrewWords", longTitle(QStringLiteral(u"A title with שלום עולם in it, "))},
                       Sample{"Latin", longTitle(QStringLiteral(u"Sailing boats of the north coast, "))}),
     [](const ::testing::TestParamInfo<Sample> &paramInfo) { return paramInfo.param.name; });
+
+// A title that an edit turns round, either way, while scrolled: the single-
+// line box keeps the cursor in view and the box full of text. (The line edit
+// keeps its scroll offset across the turn, so where it then shows the
+// cursor depends on where it was before; the box starts the turned line
+// afresh from its start.)
+TEST_F(RtlTest, ATitleTurnedRoundByAnEditKeepsTheCursorInViewAndTheBoxFull)
+{
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *qtLine = add<QtLineEdit>({10, 40, 265, 19});
+    show();
+    const QString latin = longTitle(QStringLiteral("Sailing boats of the north coast, "));
+    line->setText(latin);
+    qtLine->setText(latin);
+    QApplication::clipboard()->setText(longTitle(QStringLiteral(u"כותרת ארוכה מאוד של דף ")));
+    struct Edit {
+        const char *name;
+        std::vector<Step> steps;
+        const char *typed = nullptr;
+    };
+    const std::vector<Edit> edits = {
+        {"PasteOverAll", {{Qt::Key_A, Ctrl}, {Qt::Key_V, Ctrl}}},
+        {"LatinTypedFirst", {{Qt::Key_Home}}, "A"},
+        {"ThenTakenAway", {{Qt::Key_Backspace}, {Qt::Key_Left}, {Qt::Key_Left}}},
+        {"PastedInTheMiddle", {{Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_V, Ctrl}}},
+    };
+    for (const Edit &edit : edits) {
+        for (QWidget *box : {static_cast<QWidget *>(line), static_cast<QWidget *>(qtLine)}) {
+            for (const Step &step : edit.steps)
+                QTest::keyClick(box, step.key, step.modifiers);
+            if (edit.typed)
+                QTest::keyClicks(box, QString::fromUtf8(edit.typed));
+        }
+        ASSERT_EQ(line->text(), qtLine->text()) << edit.name;
+        ASSERT_EQ(line->cursorPosition(), qtLine->cursorPosition()) << edit.name;
+        EXPECT_TRUE(line->viewport()->rect().contains(line->cursorRect().topLeft())) << edit.name;
+        // Some forty characters fit in the box: text from edge to edge.
+        const int y = line->viewport()->height() / 2;
+        const int width = line->viewport()->width();
+        EXPECT_GT(qAbs(line->positionAt(QPoint(width - 3, y)) - line->positionAt(QPoint(2, y))), 25) << edit.name;
+    }
+}
 
 class RtlClickTest : public RtlTest, public ::testing::WithParamInterface<Sample> {};
 
