@@ -73,6 +73,25 @@ bool runsIn(char32_t character, Qt::LayoutDirection direction)
     return direction == Qt::RightToLeft ? own == QChar::DirR || own == QChar::DirAL : own == QChar::DirL;
 }
 
+// How cleanly the text can be cut at `at` (see layoutCut).
+enum class Cut { No, BetweenLetters, BetweenWords };
+
+Cut cutAt(QStringView text, int at, Qt::LayoutDirection direction)
+{
+    if (at <= 0 || at >= text.size() || text[at].isLowSurrogate())
+        return Cut::No;
+    const char32_t character = characterAt(text, at);
+    if (!runsIn(character, direction))
+        return Cut::No;
+    const char32_t before = characterBefore(text, at);
+    if (QChar::isSpace(before))
+        return Cut::BetweenWords;
+    if (runsIn(before, direction) && QChar::joiningType(before) == QChar::Joining_None
+        && QChar::joiningType(character) == QChar::Joining_None)
+        return Cut::BetweenLetters;
+    return Cut::No;
+}
+
 // A cut between words is looked for as far as a few words, and so is one
 // between letters; any cut at all as far as some thousands of characters,
 // so that a long run of the other direction is laid out whole.
@@ -92,7 +111,7 @@ qreal naturalWidth(QStringView text, const QFont &font, Qt::LayoutDirection dire
 
 } // namespace
 
-int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool forward)
+int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool forward, int *uncutUntil)
 {
     const int length = static_cast<int>(text.size());
     if (offset <= 0 || offset >= length)
@@ -101,23 +120,31 @@ int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool 
     const int nearEnd = forward ? qMin(length, offset + cutReach) : qMax(0, offset - cutReach);
     const int farEnd = forward ? qMin(length, offset + farCutReach) : qMax(0, offset - farCutReach);
     int betweenLetters = -1;
-    for (int at = offset; at != farEnd; at += step) {
+    int at = offset;
+    // What an earlier search ahead read without finding a cut is not read
+    // again.
+    if (forward && uncutUntil && *uncutUntil > at)
+        at = qMin(*uncutUntil, farEnd);
+    for (; at != farEnd; at += step) {
         if (at == nearEnd && betweenLetters >= 0)
             return betweenLetters;
-        if (at <= 0 || text[at].isLowSurrogate())
+        const Cut cut = cutAt(text, at, direction);
+        if (cut == Cut::No)
             continue;
-        const char32_t character = characterAt(text, at);
-        if (!runsIn(character, direction))
-            continue;
-        const char32_t before = characterBefore(text, at);
-        if (QChar::isSpace(before))
+        // Past the first few words, the first cut of either kind will do.
+        const bool near = forward ? at < nearEnd : at > nearEnd;
+        if (cut == Cut::BetweenWords || !near) {
+            if (uncutUntil && !near)
+                *uncutUntil = at;
             return at;
-        if (betweenLetters < 0 && runsIn(before, direction) && QChar::joiningType(before) == QChar::Joining_None
-            && QChar::joiningType(character) == QChar::Joining_None)
+        }
+        if (betweenLetters < 0)
             betweenLetters = at;
     }
     if (betweenLetters >= 0)
         return betweenLetters;
+    if (uncutUntil)
+        *uncutUntil = farEnd;
     // The text's own end cuts nothing.
     if (farEnd == 0 || farEnd == length)
         return farEnd;
@@ -519,7 +546,6 @@ void VisualLines::wrapPiece(int index)
 
         QTextLayout layout(piece, m_font);
         QTextOption option;
-        option.setTextDirection(m_buffer.paragraphDirection(index));
         layout.setTextOption(option);
         found.clear();
         layout.beginLayout();
@@ -635,10 +661,12 @@ void VisualLines::chunk(int index)
     const QStringView whole = text(index);
     p.direction = m_buffer.paragraphDirection(index);
     p.chunkStarts.clear();
-    for (int at = 0; at < whole.size();) {
+    const int length = static_cast<int>(whole.size());
+    int uncutUntil = 0;
+    for (int at = 0; at < length;) {
         p.chunkStarts.push_back(at);
-        const int next = layoutCut(whole, at + chunkLength, p.direction, true);
-        at = next > at ? next : static_cast<int>(whole.size());
+        const int next = layoutCut(whole, at + chunkLength, p.direction, true, &uncutUntil);
+        at = next > at ? next : length;
     }
     p.chunkWidths.assign(p.chunkStarts.size(), -1);
 }

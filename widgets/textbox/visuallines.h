@@ -26,7 +26,11 @@ std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font,
 // do not join meet there. A run of the other direction is kept whole up to
 // some thousands of characters; past that, or in one long word of joining
 // letters, the cut is where the next character on the screen begins.
-int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool forward);
+// Cutting a text into many stretches, pass `uncutUntil` (0 at first) to
+// each search ahead: it keeps how far the text is known to hold no cut, so
+// a long stretch without one is read once, not once a stretch.
+int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool forward,
+              int *uncutUntil = nullptr);
 
 // Where a box's text falls into lines on the screen, found without ever
 // shaping a whole long paragraph at once: Qt's own text layout shapes and

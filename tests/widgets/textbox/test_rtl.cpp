@@ -138,9 +138,10 @@ class UnwrappedParagraphTest : public ::testing::TestWithParam<Sample> {};
 
 // A long unwrapped paragraph is laid out a chunk at a time. Its chunks are
 // cut between words of its own direction, so Arabic letters keep the shapes
-// they take joined, a Hebrew word inside Latin text is not turned round in
-// pieces, and every place along it is where Qt's layout of the whole
-// paragraph has it: for one running right to left, leftwards from its start.
+// they take joined, a run of Hebrew inside Latin text, short or thousands of
+// characters long, is not turned round in pieces, and every place along it
+// is where Qt's layout of the whole paragraph has it: for one running right
+// to left, leftwards from its start.
 TEST_P(UnwrappedParagraphTest, PlacesAreThoseOfTheWholeParagraph)
 {
     const QString &text = GetParam().text;
@@ -174,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Sample{"Arabic", paragraphOf(QStringLiteral(u"مرحبا بالعالم الجميل ٢٠٢٤ "), 6000)},
                       Sample{"HebrewLatinDigits", paragraphOf(QStringLiteral(u"שלום abc 123 עולם, "), 6000)},
                       Sample{"LatinWithHebrewWords",
-                             paragraphOf(QStringLiteral(u"boats שלום עולם מה שלומך of the north coast "), 6000)}),
+                             paragraphOf(QStringLiteral(u"boats שלום עולם מה שלומך of the north coast "), 6000)},
+                      Sample{"LatinWithALongHebrewRun",
+                             paragraphOf(QStringLiteral("sailing boats of the north coast "), 3000)
+                                 + paragraphOf(QStringLiteral(u"שלום עולם מה שלומך "), 5000)
+                                 + paragraphOf(QStringLiteral(" sailing boats of the north coast"), 3000)}),
     [](const ::testing::TestParamInfo<Sample> &paramInfo) { return paramInfo.param.name; });
 
 // A paragraph that an edit turns the other way is laid out that way, chunks
