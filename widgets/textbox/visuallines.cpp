@@ -132,9 +132,9 @@ int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool 
         if (cut == Cut::No)
             continue;
         // Past the first few words, the first cut of either kind will do.
-        const bool near = forward ? at < nearEnd : at > nearEnd;
-        if (cut == Cut::BetweenWords || !near) {
-            if (uncutUntil && !near)
+        const bool pastTheFirstWords = forward ? at >= nearEnd : at <= nearEnd;
+        if (cut == Cut::BetweenWords || pastTheFirstWords) {
+            if (uncutUntil && pastTheFirstWords)
                 *uncutUntil = at;
             return at;
         }
