@@ -179,6 +179,12 @@ int TextBox::textWidth() const
     return viewport()->width() - 2 * lineEditHorizontalMargin;
 }
 
+// Multi-line: where a paragraph's start is, from the left of the text.
+qreal TextBox::paragraphStartX(int paragraph) const
+{
+    return m_buffer.paragraphDirection(paragraph) == Qt::RightToLeft ? viewport()->width() - 2 * sideMargin : 0;
+}
+
 int TextBox::topLine() const
 {
     if (!m_lines)
@@ -212,8 +218,13 @@ void TextBox::updateScrollBars()
     if (m_wrap) {
         horizontal->setRange(0, 0);
     } else {
-        const int content = static_cast<int>(std::ceil(m_lines->widest())) + 2 * sideMargin + m_cursorWidth;
-        horizontal->setRange(0, qMax(0, content - viewport()->width()));
+        // As far as Qt's box lets its widest line go, the cursor at its end
+        // standing in the margin. Paragraphs running right to left reach
+        // leftwards from the right edge, into the range below zero.
+        const int content = static_cast<int>(m_lines->widest() + 2 * sideMargin);
+        const int leftwards = static_cast<int>(std::ceil(m_lines->widestRightToLeft()));
+        const int room = viewport()->width() - 2 * sideMargin;
+        horizontal->setRange(qMin(0, room - leftwards), qMax(0, content - viewport()->width()));
         horizontal->setPageStep(viewport()->width());
     }
     m_syncingScrollBars = false;
@@ -238,6 +249,8 @@ void TextBox::setText(const QString &text)
     if (isSingleLine())
         m_buffer.setSelection(m_buffer.length(), m_buffer.length());
     m_first = 0;
+    m_startDirection = m_buffer.paragraphDirection(0);
+    m_startX = m_startDirection == Qt::RightToLeft ? textWidth() : 0;
     m_topParagraph = 0;
     m_topInParagraph = 0;
     if (m_lines)
@@ -286,7 +299,7 @@ void TextBox::changed(const TextChange &change, const QString &removed, const QS
         scheduleLayout();
     }
     invalidateLayouts();
-    m_goalX = -1;
+    m_goalX = noGoal;
     if (QAccessible::isActive()) {
         if (!removed.isEmpty()) {
             QAccessibleTextRemoveEvent event(this, change.position, removed);
@@ -326,7 +339,7 @@ void TextBox::setSelection(int start, int length)
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     m_buffer.setSelection(start, start + length);
-    m_goalX = -1;
+    m_goalX = noGoal;
     cursorMoved(oldCursor, oldAnchor);
 }
 
@@ -410,7 +423,7 @@ void TextBox::moveCursor(int position, bool keepAnchor, bool keepGoal)
     const int oldAnchor = m_buffer.anchor();
     m_buffer.setSelection(keepAnchor ? oldAnchor : position, position);
     if (!keepGoal)
-        m_goalX = -1;
+        m_goalX = noGoal;
     cursorMoved(oldCursor, oldAnchor);
 }
 
@@ -473,39 +486,53 @@ QTextLayout *TextBox::layoutFor(int from, int to)
         }
         layout->setFormats(formats);
     }
-    layOutOneLine(*layout, layoutDirection());
+    layOutOneLine(*layout, m_buffer.paragraphDirection(m_buffer.paragraphAt(from)));
     if (m_layouts.size() >= 48)
         m_layouts.erase(m_layouts.begin());
     m_layouts.push_back(std::make_unique<CachedLayout>(CachedLayout{from, to, std::move(layout)}));
     return m_layouts.back()->layout.get();
 }
 
-// The characters from the first in view on, enough of them to fill the box.
+// The characters from m_first on, enough of them to reach across the box
+// from where their start edge is, and ending where the rest of the line
+// would not change how they look.
 TextBox::Run TextBox::singleLineRun()
 {
     const int length = m_buffer.length();
+    const Qt::LayoutDirection direction = m_buffer.paragraphDirection(0);
+    const bool leftwards = direction == Qt::RightToLeft;
+    const int width = qMax(1, textWidth());
     m_first = m_buffer.characterStart(qBound(0, m_first, length));
+    // In whole box widths, so scrolling by a few pixels lays nothing out again.
+    const qreal across = leftwards ? m_startX : width - m_startX;
+    const qreal reachX = width * qMax(1.0, std::ceil(across / width));
     const qreal average = qMax(1, QFontMetrics(font()).averageCharWidth());
-    int reach = qMax(16, static_cast<int>(2 * textWidth() / average) + 8);
-    for (;;) {
-        int to = qMin(length, m_first + reach);
-        if (to < length && to > 0 && m_buffer.text().at(to - 1).isHighSurrogate())
-            ++to;
+    for (int reach = qMax(16, static_cast<int>(2 * reachX / average) + 8);; reach *= 2) {
+        const int to = layoutCut(m_buffer.text(), m_first + reach, direction, true);
         QTextLayout *layout = layoutFor(m_first, to);
-        if (to == length || layout->lineAt(0).naturalTextWidth() > textWidth())
-            return {m_first, to, 0, layout};
-        reach *= 2;
+        const qreal natural = layout->lineAt(0).naturalTextWidth();
+        if (to == length || natural > reachX) {
+            // A text that fits is set against the side it starts from, to the
+            // pixel where a line edit sets it.
+            if (m_first == 0 && to == length && qRound(natural) + 1 <= width)
+                return {0, to, leftwards ? width - qRound(natural) - 2 : 0.0, layout};
+            return {m_first, to, leftwards ? m_startX - natural : m_startX, layout};
+        }
     }
 }
 
 TextBox::Run TextBox::runForLine(int index)
 {
     const VisualLines::Line line = m_lines->line(index);
-    if (m_wrap)
-        return {line.start, line.end, 0, layoutFor(line.start, line.end)};
+    const qreal start = paragraphStartX(line.paragraph);
+    if (m_wrap) {
+        QTextLayout *layout = layoutFor(line.start, line.end);
+        return {line.start, line.end, start > 0 ? start - layout->lineAt(0).naturalTextWidth() : 0, layout};
+    }
     const qreal scrolled = horizontalScrollBar()->value();
-    const VisualLines::Run span = m_lines->runCovering(line.paragraph, scrolled, scrolled + viewport()->width());
-    return {span.from, span.to, span.x, layoutFor(span.from, span.to)};
+    const VisualLines::Run span =
+        m_lines->runCovering(line.paragraph, scrolled - start, scrolled - start + viewport()->width());
+    return {span.from, span.to, start + span.x, layoutFor(span.from, span.to)};
 }
 
 int TextBox::lineY(int line) const
@@ -529,7 +556,7 @@ int TextBox::positionAt(const QPoint &point)
 {
     if (isSingleLine()) {
         const Run run = singleLineRun();
-        return hitInRun(run, point.x() - lineEditHorizontalMargin, run.to, run.to);
+        return hitInRun(run, point.x() - lineEditHorizontalMargin - run.x, run.to, run.to);
     }
     const int row = static_cast<int>(std::floor(static_cast<double>(point.y() - m_topMargin) / m_pitch));
     // Below the last line is the end of the text, as in Qt's own box.
@@ -539,10 +566,10 @@ int TextBox::positionAt(const QPoint &point)
     const VisualLines::Line line = m_lines->line(index);
     const int paragraphEnd = m_buffer.paragraphEnd(line.paragraph);
     if (m_wrap) {
-        const Run run{line.start, line.end, 0, layoutFor(line.start, line.end)};
-        return hitInRun(run, point.x() - sideMargin, line.end, paragraphEnd);
+        const Run run = runForLine(index);
+        return hitInRun(run, point.x() - sideMargin - run.x, line.end, paragraphEnd);
     }
-    const qreal x = point.x() - sideMargin + horizontalScrollBar()->value();
+    const qreal x = point.x() - sideMargin + horizontalScrollBar()->value() - paragraphStartX(line.paragraph);
     const VisualLines::Run span = m_lines->runCovering(line.paragraph, x, x + 1);
     const Run run{span.from, span.to, span.x, layoutFor(span.from, span.to)};
     return hitInRun(run, x - span.x, paragraphEnd, paragraphEnd);
@@ -554,22 +581,23 @@ qreal TextBox::cursorX(int position, int *lineIndex)
     if (isSingleLine()) {
         *lineIndex = 0;
         const Run run = singleLineRun();
+        const bool leftwards = m_buffer.paragraphDirection(0) == Qt::RightToLeft;
         if (position < run.from)
-            return -1e9;
+            return leftwards ? 1e9 : -1e9;
         if (position > run.to)
-            return 1e9;
-        return lineEditHorizontalMargin + run.layout->lineAt(0).cursorToX(position - run.from);
+            return leftwards ? -1e9 : 1e9;
+        return lineEditHorizontalMargin + run.x + run.layout->lineAt(0).cursorToX(position - run.from);
     }
     *lineIndex = m_lines->lineOf(position);
     if (m_wrap) {
-        const VisualLines::Line line = m_lines->line(*lineIndex);
-        return sideMargin + layoutFor(line.start, line.end)->lineAt(0).cursorToX(position - line.start);
+        const Run run = runForLine(*lineIndex);
+        return sideMargin + run.x + run.layout->lineAt(0).cursorToX(position - run.from);
     }
     const int scrolled = horizontalScrollBar()->value();
     const Run run = runForLine(*lineIndex);
     if (position >= run.from && position <= run.to)
         return sideMargin - scrolled + run.x + run.layout->lineAt(0).cursorToX(position - run.from);
-    return sideMargin - scrolled + m_lines->xOf(position);
+    return sideMargin - scrolled + paragraphStartX(m_buffer.paragraphAt(position)) + m_lines->xOf(position);
 }
 
 QRect TextBox::cursorRect()
@@ -585,28 +613,46 @@ QRect TextBox::positionRect(int position)
     return QRect(static_cast<int>(std::floor(x)), y, m_cursorWidth, m_height);
 }
 
-// The smallest first character that still shows the text up to `end`, with
-// room for the cursor after it.
-int TextBox::firstFitting(int end)
+// Single-line: lays the line out again from about a box's width before what
+// the box shows, with `position` standing at `x`, so what is shown does not
+// move.
+void TextBox::showSingleLineAt(int position, qreal x)
 {
     const QString &text = m_buffer.text();
-    const qreal room = textWidth() - m_cursorWidth;
+    const Qt::LayoutDirection direction = m_buffer.paragraphDirection(0);
+    const bool leftwards = direction == Qt::RightToLeft;
+    const int width = textWidth();
+    // How far the start edge must lie from `position`: past the box's own
+    // start side, by one box width more.
+    const qreal needed = (leftwards ? width - x : x) + width;
     const qreal average = qMax(1, QFontMetrics(font()).averageCharWidth());
-    for (int reach = qMax(16, static_cast<int>(2 * room / average) + 8);; reach *= 2) {
-        const int from = m_buffer.characterStart(qMax(0, end - reach));
-        const auto layout = oneLineLayout(QStringView(text).mid(from, end - from), font(), layoutDirection());
+    // Laid out to a little past the position, so it is placed as it is with
+    // what follows it.
+    const int after = layoutCut(text, qMin(m_buffer.length(), position + 1), direction, true);
+    for (int reach = qMax(16, static_cast<int>(2 * needed / average) + 8);; reach *= 2) {
+        const int from = position - reach <= 0 ? 0 : layoutCut(text, position - reach, direction, false);
+        const auto layout = oneLineLayout(QStringView(text).mid(from, after - from), font(), direction);
         const QTextLine line = layout->lineAt(0);
-        const qreal width = line.naturalTextWidth();
-        if (width <= room) {
-            if (from == 0)
-                return 0;
+        const qreal natural = line.naturalTextWidth();
+        const auto distance = [&](int at) {
+            const qreal atX = line.cursorToX(at - from);
+            return leftwards ? natural - atX : atX;
+        };
+        const qreal reached = distance(position);
+        if (reached < needed && from > 0)
             continue;
+        // The last place to cut that is still far enough, so as little is
+        // laid out as will do.
+        int first = from;
+        if (reached > needed) {
+            const qreal target = reached - needed;
+            const int enough = from + line.xToCursor(leftwards ? natural - target : target);
+            first = qMax(from, layoutCut(text, qMin(enough, position), direction, false));
         }
-        const qreal cut = width - room;
-        int first = line.xToCursor(cut);
-        if (line.cursorToX(first) < cut)
-            first = layout->nextCursorPosition(first);
-        return from + first;
+        m_first = first;
+        const qreal startDistance = reached - distance(first);
+        m_startX = leftwards ? x + startDistance : x - startDistance;
+        return;
     }
 }
 
@@ -615,22 +661,51 @@ void TextBox::ensureCursorVisible()
     const int cursor = m_buffer.cursor();
     if (isSingleLine()) {
         const int length = m_buffer.length();
+        const bool leftwards = m_buffer.paragraphDirection(0) == Qt::RightToLeft;
+        const int width = textWidth();
         m_first = qBound(0, m_first, length);
-        if (cursor < m_first) {
-            m_first = cursor;
-        } else {
-            const Run run = singleLineRun();
-            const bool shown = cursor <= run.to
-                               && run.layout->lineAt(0).cursorToX(cursor - run.from) + m_cursorWidth <= textWidth();
-            if (!shown)
-                m_first = firstFitting(cursor);
+        // A line an edit turned round is shown afresh from its start.
+        if (m_buffer.paragraphDirection(0) != m_startDirection) {
+            m_startDirection = m_buffer.paragraphDirection(0);
+            m_first = 0;
+            m_startX = leftwards ? width : 0;
         }
-        // No blank room at the right while text is hidden at the left.
-        if (m_first > 0) {
-            const Run run = singleLineRun();
-            if (run.to == length && run.layout->lineAt(0).naturalTextWidth() + m_cursorWidth < textWidth())
-                m_first = qMin(m_first, firstFitting(length));
+        // A cursor beyond what is laid out shows at the side it left by.
+        Run run = singleLineRun();
+        if (cursor < run.from)
+            showSingleLineAt(cursor, leftwards ? width - 1 : 0);
+        else if (cursor > run.to)
+            showSingleLineAt(cursor, leftwards ? 0 : width - 1);
+        run = singleLineRun();
+        const QTextLine line = run.layout->lineAt(0);
+        const qreal natural = line.naturalTextWidth();
+        if (run.from == 0 && run.to == length && qRound(natural) + 1 <= width) {
+            m_startX = leftwards ? run.x + natural : run.x;
+            return;
         }
+        // A line edit's rules, in its order: a cursor out of view comes in at
+        // the edge it left by; else no room is left blank beside the line's
+        // right end, nor beside its left end.
+        const qreal x = run.x + line.cursorToX(cursor - run.from);
+        const bool holdsRightEnd = leftwards ? run.from == 0 : run.to == length;
+        const bool holdsLeftEnd = leftwards ? run.to == length : run.from == 0;
+        qreal shift = 0;
+        if (x >= width)
+            shift = width - 1 - x;
+        else if (x < 0)
+            shift = -x;
+        else if (holdsRightEnd && run.x + natural + 1 < width)
+            shift = width - 2 - (run.x + natural);
+        else if (holdsLeftEnd && run.x > 0)
+            shift = -run.x;
+        m_startX += shift;
+        // Once the start edge comes into view with text before it, or lies
+        // so far outside that much is laid out for nothing, the line is laid
+        // out from elsewhere.
+        const bool startShows = run.from > 0 && (leftwards ? m_startX < width : m_startX > 0);
+        const bool startFar = leftwards ? m_startX > 9 * width : m_startX < -8 * width;
+        if (startShows || startFar)
+            showSingleLineAt(cursor, x + shift);
         return;
     }
     const int line = m_lines->lineOf(cursor);
@@ -649,11 +724,12 @@ void TextBox::ensureCursorVisible()
     // Finding the x measured the line up to the cursor: the scroll bar's
     // range follows before it is moved.
     updateScrollBars();
-    const int room = viewport()->width() - 2 * sideMargin;
-    // Scrolled sideways to bring it into view, it stands in the middle, as in
-    // Qt's own box.
-    if (x < scrolled || x + m_cursorWidth > scrolled + room)
-        horizontal->setValue(static_cast<int>(x) - room / 2);
+    // It leaves the view at the viewport's edges, not at the text's margins,
+    // and scrolled sideways into view it stands in the middle, as in Qt's
+    // own box.
+    const int column = qRound(x) + sideMargin - horizontal->value();
+    if (column < 0 || column + m_cursorWidth > viewport()->width())
+        horizontal->setValue(qRound(x) + sideMargin - viewport()->width() / 2);
 }
 
 
@@ -694,7 +770,7 @@ void TextBox::paintEvent(QPaintEvent *event)
 
     if (isSingleLine()) {
         const Run run = singleLineRun();
-        draw(run, lineEditHorizontalMargin, (viewport()->height() - m_height + 1) / 2, true);
+        draw(run, lineEditHorizontalMargin + run.x, (viewport()->height() - m_height + 1) / 2, true);
         return;
     }
 

@@ -46,6 +46,12 @@ class VisualLines;
 // It is multi-line, wrapping at word boundaries (a word too long for a line
 // is broken anywhere), or unwrapped with a horizontal scroll bar. LineBox is
 // its single-line form. Line breaks are kept as LF and handed over as CR LF.
+//
+// Each paragraph runs in the direction of its first strong character and is
+// set against that side; the arrow keys move the cursor the way the arrow
+// points in such a paragraph, as in Qt's boxes. An unwrapped paragraph that
+// runs right to left reaches leftwards from the right edge, so the
+// horizontal scroll bar goes below zero to show it.
 class TextBox : public QAbstractScrollArea {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
@@ -171,8 +177,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // Characters [from, to) laid out as one line, drawn with its start at x
-    // from the origin of its line.
+    // Characters [from, to) laid out as one line, drawn with its left edge
+    // at x from the origin of its line.
     struct Run {
         int from = 0;
         int to = 0;
@@ -209,7 +215,8 @@ private:
     int lineY(int line) const;
     int visibleLines() const;
     int textWidth() const;
-    int firstFitting(int end);
+    qreal paragraphStartX(int paragraph) const;
+    void showSingleLineAt(int position, qreal x);
     void ensureCursorVisible();
     void setTopLine(int line);
     int hitInRun(const Run &run, qreal x, int lineEnd, int paragraphEnd) const;
@@ -240,10 +247,19 @@ private:
     int m_topParagraph = 0;
     int m_topInParagraph = 0;
     bool m_syncingScrollBars = false;
-    // Single-line: the first character in view.
+    // Single-line: the first character laid out, and where the edge that
+    // character stands at is, left of the text for a line running left to
+    // right, right for one running right to left. What is laid out is a
+    // stretch of the line that reaches across the box, scrolled by pixels
+    // as a line edit scrolls its whole line.
     int m_first = 0;
+    qreal m_startX = 0;
+    Qt::LayoutDirection m_startDirection = Qt::LeftToRight;
 
-    qreal m_goalX = -1;
+    // Where Up and Down aim, along the line; an unwrapped paragraph running
+    // right to left has its places below zero.
+    static constexpr qreal noGoal = -1e18;
+    qreal m_goalX = noGoal;
     bool m_cursorOn = false;
     bool m_selecting = false;
     int m_wordStart = -1;

@@ -88,7 +88,7 @@ int TextBox::verticalStep(int position, int lines)
 {
     int line = 0;
     const qreal x = cursorX(position, &line) - sideMargin + (m_wrap ? 0 : horizontalScrollBar()->value());
-    if (m_goalX < 0)
+    if (m_goalX == noGoal)
         m_goalX = x;
     const int last = m_lines->count() - 1;
     int target = line + lines;
@@ -97,12 +97,13 @@ int TextBox::verticalStep(int position, int lines)
     target = qBound(0, target, last);
     const VisualLines::Line to = m_lines->line(target);
     if (m_wrap) {
-        Run run{to.start, to.end, 0, layoutFor(to.start, to.end)};
-        return hitInRun(run, m_goalX, to.end, m_buffer.paragraphEnd(to.paragraph));
+        const Run run = runForLine(target);
+        return hitInRun(run, m_goalX - run.x, to.end, m_buffer.paragraphEnd(to.paragraph));
     }
-    const VisualLines::Run span = m_lines->runCovering(to.paragraph, m_goalX, m_goalX + 1);
+    const qreal goal = m_goalX - paragraphStartX(to.paragraph);
+    const VisualLines::Run span = m_lines->runCovering(to.paragraph, goal, goal + 1);
     Run run{span.from, span.to, span.x, layoutFor(span.from, span.to)};
-    return hitInRun(run, m_goalX - span.x, to.end, to.end);
+    return hitInRun(run, goal - span.x, to.end, to.end);
 }
 
 void TextBox::selectWordAt(int position, bool extend)
@@ -139,6 +140,11 @@ bool TextBox::handleKey(QKeyEvent *event)
     const int cursor = m_buffer.cursor();
     const bool multi = !isSingleLine();
     const auto key = [event](QKeySequence::StandardKey standard) { return event->matches(standard); };
+    // Which way through the text the Right arrow goes: back towards the
+    // start in a paragraph that runs right to left, as in Qt's boxes.
+    const int right = m_buffer.paragraphDirection(m_buffer.paragraphAt(cursor)) == Qt::RightToLeft ? -1 : +1;
+    const int rightEnd = right > 0 ? selectionEnd() : selectionStart();
+    const int leftEnd = right > 0 ? selectionStart() : selectionEnd();
 
     if (key(QKeySequence::Undo)) {
         undo();
@@ -153,17 +159,17 @@ bool TextBox::handleKey(QKeyEvent *event)
     } else if (key(QKeySequence::Cut)) {
         cut();
     } else if (key(QKeySequence::MoveToNextChar)) {
-        moveCursor(hasSelectedText() ? selectionEnd() : step(cursor, +1, false), false);
+        moveCursor(hasSelectedText() ? rightEnd : step(cursor, right, false), false);
     } else if (key(QKeySequence::MoveToPreviousChar)) {
-        moveCursor(hasSelectedText() ? selectionStart() : step(cursor, -1, false), false);
+        moveCursor(hasSelectedText() ? leftEnd : step(cursor, -right, false), false);
     } else if (key(QKeySequence::SelectNextChar)) {
-        moveCursor(step(cursor, +1, false), true);
+        moveCursor(step(cursor, right, false), true);
     } else if (key(QKeySequence::SelectPreviousChar)) {
-        moveCursor(step(cursor, -1, false), true);
+        moveCursor(step(cursor, -right, false), true);
     } else if (key(QKeySequence::MoveToNextWord) || key(QKeySequence::SelectNextWord)) {
-        moveCursor(step(cursor, +1, true), key(QKeySequence::SelectNextWord));
+        moveCursor(step(cursor, right, true), key(QKeySequence::SelectNextWord));
     } else if (key(QKeySequence::MoveToPreviousWord) || key(QKeySequence::SelectPreviousWord)) {
-        moveCursor(step(cursor, -1, true), key(QKeySequence::SelectPreviousWord));
+        moveCursor(step(cursor, -right, true), key(QKeySequence::SelectPreviousWord));
     } else if (key(QKeySequence::MoveToStartOfLine) || key(QKeySequence::SelectStartOfLine)) {
         moveCursor(lineEdgeStep(cursor, false), key(QKeySequence::SelectStartOfLine));
     } else if (key(QKeySequence::MoveToEndOfLine) || key(QKeySequence::SelectEndOfLine)) {

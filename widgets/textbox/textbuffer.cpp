@@ -26,6 +26,34 @@ int TextBuffer::characterStart(int position) const
     return position;
 }
 
+Qt::LayoutDirection TextBuffer::paragraphDirection(int paragraph) const
+{
+    Strong &strong = m_strong[static_cast<std::size_t>(paragraph)];
+    if (strong.at == Strong::unknown) {
+        strong.at = Strong::none;
+        const int start = paragraphStart(paragraph);
+        const int end = paragraphEnd(paragraph);
+        int isolates = 0;
+        for (int i = start; i < end; ++i) {
+            char32_t unit = m_text.at(i).unicode();
+            if (QChar::isHighSurrogate(unit) && i + 1 < end && m_text.at(i + 1).isLowSurrogate())
+                unit = QChar::surrogateToUcs4(static_cast<char16_t>(unit), m_text.at(++i).unicode());
+            const QChar::Direction direction = QChar::direction(unit);
+            if (direction == QChar::DirLRI || direction == QChar::DirRLI || direction == QChar::DirFSI) {
+                ++isolates;
+            } else if (direction == QChar::DirPDI) {
+                isolates = qMax(0, isolates - 1);
+            } else if (isolates == 0
+                       && (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)) {
+                strong.at = i - start;
+                strong.rightToLeft = direction != QChar::DirL;
+                break;
+            }
+        }
+    }
+    return strong.at >= 0 && strong.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 int TextBuffer::clamp(int position) const
 {
     return qBound(0, position, length());
@@ -56,6 +84,11 @@ TextChange TextBuffer::apply(int from, int to, const QString &text)
     const auto first = std::upper_bound(m_starts.begin(), m_starts.end(), from);
     const auto last = std::upper_bound(first, m_starts.end(), to);
     change.removedBreaks = static_cast<int>(last - first);
+    // The edited paragraph keeps its direction only where the edit comes
+    // after the character that gave it; the paragraphs it makes are new.
+    Strong &kept = m_strong[static_cast<std::size_t>(change.paragraph)];
+    if (kept.at < 0 || kept.at >= from - paragraphStart(change.paragraph))
+        kept = Strong{};
     const int delta = change.added - change.removed;
     for (auto it = last; it != m_starts.end(); ++it)
         *it += delta;
@@ -65,6 +98,8 @@ TextChange TextBuffer::apply(int from, int to, const QString &text)
     change.addedBreaks = static_cast<int>(added.size());
     const auto at = m_starts.erase(first, last);
     m_starts.insert(at, added.begin(), added.end());
+    const auto strongAt = m_strong.begin() + change.paragraph + 1;
+    m_strong.insert(m_strong.erase(strongAt, strongAt + change.removedBreaks), added.size(), Strong{});
     return change;
 }
 
@@ -126,6 +161,7 @@ TextChange TextBuffer::setText(QString text)
     const int removed = length();
     m_text.clear();
     m_starts.assign(1, 0);
+    m_strong.assign(1, Strong{});
     TextChange change = apply(0, 0, text);
     change.everything = true;
     change.removed = removed;

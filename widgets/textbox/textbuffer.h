@@ -44,6 +44,10 @@ public:
     // The position, or the one before it when it falls between the two
     // halves of a character outside the Basic Multilingual Plane.
     int characterStart(int position) const;
+    // The direction a paragraph runs in: that of its first strong character
+    // (neutral ones and those inside an isolate do not count), left to right
+    // when it has none, as Qt's own boxes decide it.
+    Qt::LayoutDirection paragraphDirection(int paragraph) const;
 
     int cursor() const { return m_cursor; }
     int anchor() const { return m_anchor; }
@@ -84,9 +88,22 @@ private:
     bool merge(int from, int to, const QString &text, const QString &removed, EditKind kind);
     int clamp(int position) const;
 
+    // Where a paragraph's first strong character was found, from its start,
+    // and which way it runs. Found when first asked for, and kept until an
+    // edit reaches that character or comes before it, so a paragraph that
+    // opens with a long run of digits and blanks is not read again for every
+    // line laid out.
+    struct Strong {
+        static constexpr int unknown = -2;
+        static constexpr int none = -1;
+        int at = unknown;
+        bool rightToLeft = false;
+    };
+
     LineRule m_rule;
     QString m_text;
     std::vector<int> m_starts{0};
+    mutable std::vector<Strong> m_strong{Strong{}};
     int m_cursor = 0;
     int m_anchor = 0;
     std::vector<Edit> m_history;

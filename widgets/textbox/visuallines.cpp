@@ -28,24 +28,75 @@ int pastSurrogate(QStringView text, int offset)
     return offset;
 }
 
-// The first place at or after `offset` where a character on the screen
-// begins, so a chunk never parts a letter from its accents.
-int graphemeStartFrom(QStringView text, int offset)
+// The first place at or after `offset` (at or before it, going back) where
+// a character on the screen begins, so a chunk never parts a letter from its
+// accents.
+int graphemeStart(QStringView text, int offset, bool forward)
 {
     if (offset <= 0 || offset >= text.size())
         return offset;
-    const int from = qMax(0, offset - 16);
-    const int to = qMin(static_cast<int>(text.size()), offset + 240);
+    const int from = qMax(0, offset - (forward ? 16 : 240));
+    const int to = qMin(static_cast<int>(text.size()), offset + (forward ? 240 : 16));
     const QString window = text.mid(from, to - from).toString();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
     finder.setPosition(offset - from);
     if (finder.isAtBoundary())
         return offset;
-    const qsizetype next = finder.toNextBoundary();
+    const qsizetype next = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
     // A cluster longer than the window is cut where the window ends, as the
     // end of the text would cut it.
-    return next < 0 ? pastSurrogate(text, to) : from + static_cast<int>(next);
+    if (next < 0)
+        return forward ? pastSurrogate(text, to) : qMax(0, pastSurrogate(text, from));
+    return from + static_cast<int>(next);
 }
+
+// The character that starts at `offset`, or ends there.
+char32_t characterAt(QStringView text, int offset)
+{
+    const QChar unit = text[offset];
+    if (unit.isHighSurrogate() && offset + 1 < text.size() && text[offset + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text[offset + 1]);
+    return unit.unicode();
+}
+
+char32_t characterBefore(QStringView text, int offset)
+{
+    const QChar unit = text[offset - 1];
+    if (unit.isLowSurrogate() && offset >= 2 && text[offset - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[offset - 2], unit);
+    return unit.unicode();
+}
+
+bool runsIn(char32_t character, Qt::LayoutDirection direction)
+{
+    const QChar::Direction own = QChar::direction(character);
+    return direction == Qt::RightToLeft ? own == QChar::DirR || own == QChar::DirAL : own == QChar::DirL;
+}
+
+// How cleanly the text can be cut at `at` (see layoutCut).
+enum class Cut { No, BetweenLetters, BetweenWords };
+
+Cut cutAt(QStringView text, int at, Qt::LayoutDirection direction)
+{
+    if (at <= 0 || at >= text.size() || text[at].isLowSurrogate())
+        return Cut::No;
+    const char32_t character = characterAt(text, at);
+    if (!runsIn(character, direction))
+        return Cut::No;
+    const char32_t before = characterBefore(text, at);
+    if (QChar::isSpace(before))
+        return Cut::BetweenWords;
+    if (runsIn(before, direction) && QChar::joiningType(before) == QChar::Joining_None
+        && QChar::joiningType(character) == QChar::Joining_None)
+        return Cut::BetweenLetters;
+    return Cut::No;
+}
+
+// A cut between words is looked for as far as a few words, and so is one
+// between letters; any cut at all as far as some thousands of characters,
+// so that a long run of the other direction is laid out whole.
+constexpr int cutReach = 256;
+constexpr int farCutReach = 16384;
 
 // The index of the last of `starts` at or before `offset`.
 std::size_t holding(const std::vector<int> &starts, int offset)
@@ -53,12 +104,52 @@ std::size_t holding(const std::vector<int> &starts, int offset)
     return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
 }
 
-qreal naturalWidth(QStringView text, const QFont &font)
+qreal naturalWidth(QStringView text, const QFont &font, Qt::LayoutDirection direction)
 {
-    return oneLineLayout(text, font)->lineAt(0).naturalTextWidth();
+    return oneLineLayout(text, font, direction)->lineAt(0).naturalTextWidth();
 }
 
 } // namespace
+
+int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool forward, int *uncutUntil)
+{
+    const int length = static_cast<int>(text.size());
+    if (offset <= 0 || offset >= length)
+        return qBound(0, offset, length);
+    const int step = forward ? 1 : -1;
+    const int nearEnd = forward ? qMin(length, offset + cutReach) : qMax(0, offset - cutReach);
+    const int farEnd = forward ? qMin(length, offset + farCutReach) : qMax(0, offset - farCutReach);
+    int betweenLetters = -1;
+    int at = offset;
+    // What an earlier search ahead read without finding a cut is not read
+    // again.
+    if (forward && uncutUntil && *uncutUntil > at)
+        at = qMin(*uncutUntil, farEnd);
+    for (; at != farEnd; at += step) {
+        if (at == nearEnd && betweenLetters >= 0)
+            return betweenLetters;
+        const Cut cut = cutAt(text, at, direction);
+        if (cut == Cut::No)
+            continue;
+        // Past the first few words, the first cut of either kind will do.
+        const bool pastTheFirstWords = forward ? at >= nearEnd : at <= nearEnd;
+        if (cut == Cut::BetweenWords || pastTheFirstWords) {
+            if (uncutUntil && pastTheFirstWords)
+                *uncutUntil = at;
+            return at;
+        }
+        if (betweenLetters < 0)
+            betweenLetters = at;
+    }
+    if (betweenLetters >= 0)
+        return betweenLetters;
+    if (uncutUntil)
+        *uncutUntil = farEnd;
+    // The text's own end cuts nothing.
+    if (farEnd == 0 || farEnd == length)
+        return farEnd;
+    return graphemeStart(text, offset, forward);
+}
 
 void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
 {
@@ -105,9 +196,11 @@ struct VisualLines::Paragraph {
     int resyncAfter = 0;
 
     // Unwrapped and long: where its chunks start, and their widths (below
-    // zero until measured).
+    // zero until measured), laid out in the direction the paragraph had when
+    // it was cut.
     std::vector<int> chunkStarts;
     std::vector<qreal> chunkWidths;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
 
     // The line numbered `line`, if it is known exactly or stood in for.
     bool bounds(int line, int length, int *from, int *to) const
@@ -566,11 +659,14 @@ void VisualLines::chunk(int index)
 {
     Paragraph &p = paragraph(index);
     const QStringView whole = text(index);
+    p.direction = m_buffer.paragraphDirection(index);
     p.chunkStarts.clear();
-    for (int at = 0; at < whole.size();) {
+    const int length = static_cast<int>(whole.size());
+    int uncutUntil = 0;
+    for (int at = 0; at < length;) {
         p.chunkStarts.push_back(at);
-        const int next = graphemeStartFrom(whole, qMin(static_cast<int>(whole.size()), at + chunkLength));
-        at = next > at ? next : static_cast<int>(whole.size());
+        const int next = layoutCut(whole, at + chunkLength, p.direction, true, &uncutUntil);
+        at = next > at ? next : length;
     }
     p.chunkWidths.assign(p.chunkStarts.size(), -1);
 }
@@ -590,7 +686,7 @@ qreal VisualLines::measure(Paragraph &p, QStringView whole, int chunkIndex)
         const int from = p.chunkStarts[static_cast<std::size_t>(chunkIndex)];
         const auto next = static_cast<std::size_t>(chunkIndex) + 1;
         const int to = next < p.chunkStarts.size() ? p.chunkStarts[next] : static_cast<int>(whole.size());
-        width = naturalWidth(whole.mid(from, to - from), m_font);
+        width = naturalWidth(whole.mid(from, to - from), m_font, p.direction);
         m_widestKnown = false;
     }
     return width;
@@ -610,7 +706,7 @@ void VisualLines::editUnwrapped(int index, const TextChange &change)
 {
     Paragraph &p = paragraph(index);
     const int length = static_cast<int>(text(index).size());
-    if (p.chunkStarts.empty() || length <= chunkLength) {
+    if (p.chunkStarts.empty() || length <= chunkLength || p.direction != m_buffer.paragraphDirection(index)) {
         m_paragraphs[static_cast<std::size_t>(index)].reset();
         return;
     }
@@ -619,8 +715,9 @@ void VisualLines::editUnwrapped(int index, const TextChange &change)
     auto &starts = p.chunkStarts;
     auto &widths = p.chunkWidths;
     // The chunks the edit touched become one, measured again; those after
-    // it keep their widths and move.
-    const std::size_t first = holding(starts, offset);
+    // it keep their widths and move. One that ends where the edit begins is
+    // touched too: what now follows it may join it.
+    const std::size_t first = holding(starts, qMax(0, offset - 1));
     const std::size_t last = qMax(first, holding(starts, offset + change.removed));
     const auto from = static_cast<std::ptrdiff_t>(first) + 1;
     const auto to = static_cast<std::ptrdiff_t>(last) + 1;
@@ -634,7 +731,7 @@ void VisualLines::editUnwrapped(int index, const TextChange &change)
     const int end = first + 1 < starts.size() ? starts[first + 1] : length;
     std::vector<int> cuts;
     for (int at = starts[first];;) {
-        const int next = graphemeStartFrom(whole, at + chunkLength);
+        const int next = layoutCut(whole, at + chunkLength, p.direction, true);
         if (end - at <= 2 * chunkLength || next <= at || next >= end)
             break;
         cuts.push_back(next);
@@ -649,6 +746,7 @@ qreal VisualLines::widest()
     if (m_widestKnown)
         return m_widest;
     m_widest = 0;
+    m_widestRightToLeft = 0;
     for (int i = 0; i < m_buffer.paragraphCount(); ++i) {
         const Paragraph *p = m_paragraphs[static_cast<std::size_t>(i)].get();
         qreal width = 0;
@@ -663,10 +761,17 @@ qreal VisualLines::widest()
             const float measured = m_widths[static_cast<std::size_t>(i)];
             width = measured >= 0 ? measured : estimateWidth(static_cast<int>(text(i).size()));
         }
-        m_widest = qMax(m_widest, width);
+        qreal &widestThatWay = m_buffer.paragraphDirection(i) == Qt::RightToLeft ? m_widestRightToLeft : m_widest;
+        widestThatWay = qMax(widestThatWay, width);
     }
     m_widestKnown = true;
     return m_widest;
+}
+
+qreal VisualLines::widestRightToLeft()
+{
+    widest();
+    return m_widestRightToLeft;
 }
 
 qreal VisualLines::xOf(int position)
@@ -674,13 +779,16 @@ qreal VisualLines::xOf(int position)
     const int index = m_buffer.paragraphAt(position);
     const QStringView whole = text(index);
     const int offset = position - m_buffer.paragraphStart(index);
+    const Qt::LayoutDirection direction = m_buffer.paragraphDirection(index);
+    const bool leftwards = direction == Qt::RightToLeft;
     if (whole.size() <= chunkLength) {
-        const auto layout = oneLineLayout(whole, m_font);
+        const auto layout = oneLineLayout(whole, m_font, direction);
+        const QTextLine line = layout->lineAt(0);
         if (m_widths[static_cast<std::size_t>(index)] < 0) {
-            m_widths[static_cast<std::size_t>(index)] = static_cast<float>(layout->lineAt(0).naturalTextWidth());
+            m_widths[static_cast<std::size_t>(index)] = static_cast<float>(line.naturalTextWidth());
             m_widestKnown = false;
         }
-        return layout->lineAt(0).cursorToX(offset);
+        return line.cursorToX(offset) - (leftwards ? line.naturalTextWidth() : 0);
     }
     Paragraph &p = paragraph(index);
     if (p.chunkStarts.empty())
@@ -690,8 +798,11 @@ qreal VisualLines::xOf(int position)
     const int from = p.chunkStarts[static_cast<std::size_t>(c)];
     const auto next = static_cast<std::size_t>(c) + 1;
     const int to = next < p.chunkStarts.size() ? p.chunkStarts[next] : static_cast<int>(whole.size());
-    const auto layout = oneLineLayout(whole.mid(from, to - from), m_font);
-    return chunkX(p, c) + layout->lineAt(0).cursorToX(offset - from);
+    const auto layout = oneLineLayout(whole.mid(from, to - from), m_font, p.direction);
+    const QTextLine line = layout->lineAt(0);
+    if (p.direction == Qt::RightToLeft)
+        return line.cursorToX(offset - from) - line.naturalTextWidth() - chunkX(p, c);
+    return chunkX(p, c) + line.cursorToX(offset - from);
 }
 
 VisualLines::Run VisualLines::runCovering(int index, qreal x0, qreal x1)
@@ -701,36 +812,43 @@ VisualLines::Run VisualLines::runCovering(int index, qreal x0, qreal x1)
     const int length = static_cast<int>(whole.size());
     if (length <= chunkLength) {
         // A line on the screen is a line whose width the scroll bar needs.
-        if (m_widths[static_cast<std::size_t>(index)] < 0) {
-            m_widths[static_cast<std::size_t>(index)] = static_cast<float>(naturalWidth(whole, m_font));
+        float &width = m_widths[static_cast<std::size_t>(index)];
+        if (width < 0) {
+            width = static_cast<float>(naturalWidth(whole, m_font, m_buffer.paragraphDirection(index)));
             m_widestKnown = false;
         }
-        return {start, start + length, 0};
+        return {start, start + length, m_buffer.paragraphDirection(index) == Qt::RightToLeft ? -width : 0};
     }
     Paragraph &p = paragraph(index);
     if (p.chunkStarts.empty())
         chunk(index);
     const int chunks = static_cast<int>(p.chunkStarts.size());
-    // Measured in order, so where a chunk starts never changes once it has
-    // been drawn.
+    // Chunks are measured in order from the paragraph's start, so where one
+    // starts never changes once it has been drawn; leftwards, its distance
+    // from that start is what is added up.
+    const bool leftwards = p.direction == Qt::RightToLeft;
+    const qreal nearEdge = leftwards ? -x1 : x0;
+    const qreal farEdge = leftwards ? -x0 : x1;
     int first = 0;
-    qreal firstX = 0;
-    qreal x = 0;
+    qreal firstDistance = 0;
+    qreal distance = 0;
     int c = 0;
     for (; c < chunks; ++c) {
         const qreal width = measure(p, whole, c);
-        if (x <= x0) {
+        if (distance <= nearEdge) {
             first = c;
-            firstX = x;
+            firstDistance = distance;
         }
-        x += width;
-        if (x >= x1)
+        distance += width;
+        if (distance >= farEdge)
             break;
     }
     const int last = qMin(c, chunks - 1);
     const auto after = static_cast<std::size_t>(last) + 1;
     const int to = after < p.chunkStarts.size() ? p.chunkStarts[after] : length;
-    return {start + p.chunkStarts[static_cast<std::size_t>(first)], start + to, firstX};
+    const int from = p.chunkStarts[static_cast<std::size_t>(first)];
+    // Leftwards, the run's left edge is where its last chunk ends.
+    return {start + from, start + to, leftwards ? -distance : firstDistance};
 }
 
 bool VisualLines::layOutSome(int milliseconds)
@@ -755,7 +873,8 @@ bool VisualLines::layOutSome(int milliseconds)
             const QStringView whole = text(i);
             if (whole.size() <= chunkLength) {
                 if (m_widths[static_cast<std::size_t>(i)] < 0) {
-                    m_widths[static_cast<std::size_t>(i)] = static_cast<float>(naturalWidth(whole, m_font));
+                    m_widths[static_cast<std::size_t>(i)] =
+                        static_cast<float>(naturalWidth(whole, m_font, m_buffer.paragraphDirection(i)));
                     m_widestKnown = false;
                 }
             } else {

@@ -17,6 +17,21 @@ void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction = Qt::Left
 std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font,
                                            Qt::LayoutDirection direction = Qt::LeftToRight);
 
+// A place near `offset` (at or after it, or at or before it) where a
+// paragraph running in `direction` can be cut in two stretches that, laid
+// out apart and put side by side, look as the whole does: a word of the
+// paragraph's own direction starts there after a blank, so no letters that
+// join are parted and no run of the other direction is split (which would
+// turn its pieces round). Failing that, two letters of that direction that
+// do not join meet there. A run of the other direction is kept whole up to
+// some thousands of characters; past that, or in one long word of joining
+// letters, the cut is where the next character on the screen begins.
+// Cutting a text into many stretches, pass `uncutUntil` (0 at first) to
+// each search ahead: it keeps how far the text is known to hold no cut, so
+// a long stretch without one is read once, not once a stretch.
+int layoutCut(QStringView text, int offset, Qt::LayoutDirection direction, bool forward,
+              int *uncutUntil = nullptr);
+
 // Where a box's text falls into lines on the screen, found without ever
 // shaping a whole long paragraph at once: Qt's own text layout shapes and
 // keeps a paragraph whole, and breaking one unbroken word into lines costs
@@ -28,6 +43,11 @@ std::unique_ptr<QTextLayout> oneLineLayout(QStringView text, const QFont &font,
 // them come from the chunks' widths. Both are worked out when first needed,
 // or a little at a time while the program waits; until then the number of
 // lines and the widths are estimated from the face's average width.
+//
+// Each paragraph is laid out in its own direction (TextBuffer). An unwrapped
+// paragraph that runs right to left starts at x 0 and runs leftwards from
+// there, so its positions are at or below zero: measured from its start,
+// like one running left to right, they never need its whole width.
 class VisualLines {
 public:
     explicit VisualLines(const TextBuffer &buffer);
@@ -56,15 +76,17 @@ public:
     // The paragraph and the line within it that hold the line `index`.
     void locate(int index, int *paragraph, int *lineInParagraph) const;
 
-    // Unwrapped lines: the widest one, the x of a position along its
+    // Unwrapped lines: the widest of those running left to right and of
+    // those running right to left, the x of a position along its
     // paragraph's line, and a run of characters [from, to) that covers
-    // [x0, x1) of it and starts at `x`.
+    // [x0, x1) of it and whose left edge is at `x`.
     struct Run {
         int from = 0;
         int to = 0;
         qreal x = 0;
     };
     qreal widest();
+    qreal widestRightToLeft();
     qreal xOf(int position);
     Run runCovering(int paragraph, qreal x0, qreal x1);
 
@@ -108,6 +130,7 @@ private:
     std::unique_ptr<LineCounts> m_counts;
     int m_idleFrom = 0;
     qreal m_widest = 0;
+    qreal m_widestRightToLeft = 0;
     bool m_widestKnown = false;
 };
 
