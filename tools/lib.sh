@@ -4,12 +4,13 @@
 
 QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# What the program and its tests need on Debian 12.
+# What the program and its tests need on Debian 12 (xdotool is the hand that
+# drags text between the text boxes on a virtual X screen).
 QUORVIN_BUILD_PACKAGES=(
     cmake ninja-build g++ make
     qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth weston qt6-wayland
+    xvfb xauth xdotool weston qt6-wayland
 )
 
 # What the Windows build, its installer and its tests under Wine need: the

@@ -262,6 +262,9 @@ void TextBox::clear()
 
 void TextBox::edit(int from, int to, const QString &text, EditKind kind)
 {
+    // Inserting nothing is no edit: it must not cost the redo history.
+    if (from == to && text.isEmpty())
+        return;
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     const bool announce = QAccessible::isActive();
@@ -334,8 +337,9 @@ void TextBox::selectAll()
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     m_buffer.setSelection(0, m_buffer.length());
+    // Only keys copy it to the X selection: tabbing into a line edit or its
+    // menu's Select All never do.
     cursorMoved(oldCursor, oldAnchor);
-    copyToSelectionClipboard();
 }
 
 void TextBox::deselect()
@@ -378,7 +382,9 @@ void TextBox::cut()
 void TextBox::paste()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty() || hasSelectedText())
+    // With nothing to paste, a line edit takes the selection out and Qt's
+    // plain text box keeps it: each box does as its own kind does.
+    if (!text.isEmpty() || (isSingleLine() && hasSelectedText()))
         insert(text);
 }
 

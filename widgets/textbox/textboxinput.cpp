@@ -223,7 +223,9 @@ void TextBox::keyPressEvent(QKeyEvent *event)
 {
     if (handleKey(event)) {
         event->accept();
-        if (hasSelectedText() && (event->modifiers() & Qt::ShiftModifier))
+        // Whatever key leaves a selection puts it in the X selection, as in
+        // Qt's boxes: Shift with the arrows, Ctrl+A.
+        if (hasSelectedText())
             copyToSelectionClipboard();
     } else {
         event->ignore();
@@ -341,14 +343,17 @@ void TextBox::mousePressEvent(QMouseEvent *event)
         return;
     if (m_tripleClickTimer.isActive()
         && (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
-        // A third click selects the paragraph, all of a single-line box.
+        // A third click selects the paragraph with its line break, as in Qt's
+        // plain text box; all of a single-line box.
         const int paragraph = m_buffer.paragraphAt(positionAt(point));
         const int oldCursor = m_buffer.cursor();
         const int oldAnchor = m_buffer.anchor();
-        m_buffer.setSelection(m_buffer.paragraphStart(paragraph), m_buffer.paragraphEnd(paragraph));
+        m_buffer.setSelection(m_buffer.paragraphStart(paragraph),
+                              qMin(m_buffer.paragraphEnd(paragraph) + 1, m_buffer.length()));
         cursorMoved(oldCursor, oldAnchor);
         m_tripleClickTimer.stop();
         m_selecting = false;
+        copyToSelectionClipboard();
         return;
     }
     m_wordStart = m_wordEnd = -1;
