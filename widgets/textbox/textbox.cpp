@@ -337,9 +337,10 @@ void TextBox::selectAll()
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     m_buffer.setSelection(0, m_buffer.length());
-    // Only keys copy it to the X selection: tabbing into a line edit or its
-    // menu's Select All never do.
-    cursorMoved(oldCursor, oldAnchor);
+    // Qt's plain text box selects everything where the view stands; a line
+    // edit shows its cursor at the end. Only keys copy it to the X
+    // selection: tabbing into a line edit or its menu's Select All never do.
+    cursorMoved(oldCursor, oldAnchor, isSingleLine());
 }
 
 void TextBox::deselect()
@@ -412,9 +413,11 @@ void TextBox::moveCursor(int position, bool keepAnchor, bool keepGoal)
     cursorMoved(oldCursor, oldAnchor);
 }
 
-void TextBox::cursorMoved(int oldCursor, int oldAnchor)
+void TextBox::cursorMoved(int oldCursor, int oldAnchor, bool showCursor)
 {
-    ensureCursorVisible();
+    m_pageY = -1;
+    if (showCursor)
+        ensureCursorVisible();
     restartBlinking();
     viewport()->update();
     updateMicroFocus();
@@ -669,7 +672,11 @@ void TextBox::paintEvent(QPaintEvent *event)
         const QPointF origin(x, top + m_ascent - qRound(line.ascent()));
         QList<QTextLayout::FormatRange> selections;
         const int from = qMax(selectionStart(), run.from);
-        const int to = qMin(selectionEnd(), run.to);
+        int to = qMin(selectionEnd(), run.to);
+        // A selected line break shows as a sliver past its line's end, as
+        // Qt's plain text box draws it.
+        if (selectionStart() <= run.to && selectionEnd() > run.to && m_buffer.text().at(run.to) == u'\n')
+            ++to;
         if (to > from) {
             QTextLayout::FormatRange range;
             range.start = from - run.from;

@@ -181,12 +181,14 @@ private:
     void edit(int from, int to, const QString &text, EditKind kind);
     void changed(const TextChange &change, const QString &removed, const QString &added);
     void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
-    void cursorMoved(int oldCursor, int oldAnchor);
+    void cursorMoved(int oldCursor, int oldAnchor, bool showCursor = true);
     void copyToSelectionClipboard() const;
 
     int step(int position, int direction, bool words) const;
     int lineEdgeStep(int position, bool toEnd);
     int verticalStep(int position, int lines);
+    int pageStep(int position, int direction);
+    int backspaceStart(int position) const;
     void selectWordAt(int position, bool extend);
     bool handleKey(QKeyEvent *event);
 
@@ -232,6 +234,8 @@ private:
     int m_first = 0;
 
     qreal m_goalX = -1;
+    // Where in the view a run of Page Up and Page Down keeps the cursor.
+    int m_pageY = -1;
     bool m_cursorOn = false;
     bool m_selecting = false;
     int m_wordStart = -1;

@@ -39,6 +39,15 @@ bool typesText(const QKeyEvent *event)
            || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
+// The parts of an emoji that Backspace takes with the rest of it: regional
+// indicators, skin tones and the emoji planes, tags, the zero width joiner,
+// the emoji variation selector and the keycap.
+bool isEmojiPart(char32_t code)
+{
+    return (code >= 0x1F000 && code <= 0x1FAFF) || (code >= 0xE0020 && code <= 0xE007F) || code == 0x200D
+           || code == 0xFE0F || code == 0x20E3;
+}
+
 } // namespace
 
 // The next or previous place the cursor can stop, by character or by word,
@@ -103,6 +112,73 @@ int TextBox::verticalStep(int position, int lines)
     const VisualLines::Run span = m_lines->runCovering(to.paragraph, m_goalX, m_goalX + 1);
     Run run{span.from, span.to, span.x, layoutFor(span.from, span.to)};
     return hitInRun(run, m_goalX - span.x, to.end, to.end);
+}
+
+// Page Down and Page Up as Qt's plain text box has them: the view moves by
+// the lines wholly in it, and the cursor keeps the height in the view the
+// first of a run of these keys found it at; at the end or the start it goes
+// to the last or the first line. Qt's box keeps its top margin above the
+// first line only, so its pages and heights are reckoned with the margin at
+// the top of the text and without it elsewhere, and these are too: the
+// cursor then lands where it lands in Qt's box.
+int TextBox::pageStep(int position, int direction)
+{
+    const int height = viewport()->height();
+    const auto margin = [this](int top) { return top == 0 ? m_topMargin : 0; };
+    const auto y = [&](int line, int top) { return margin(top) + (line - top) * m_pitch; };
+    const int line = m_lines->lineOf(position);
+    const int last = m_lines->count() - 1;
+    const int visible = visibleLines();
+    int top = topLine();
+    if (line < top)
+        top = line;
+    else if (line >= top + visible)
+        top = line - visible + 1;
+    if (m_pageY < 0)
+        m_pageY = y(line, top);
+    int target = line;
+    if (direction > 0) {
+        const int next = top + qMax(1, (height - margin(top)) / m_pitch);
+        if (next > last)
+            return verticalStep(position, last - line);
+        const int newTop = qMin(next, qMax(0, last + 1 - visible));
+        do
+            ++target;
+        while (target < last && y(target, newTop) < m_pageY);
+        setTopLine(newTop);
+    } else {
+        if (top == 0)
+            return verticalStep(position, -line);
+        const int newTop = qMax(0, top - qMax(1, height / m_pitch));
+        do
+            --target;
+        while (target > 0 && y(target, newTop) > m_pageY);
+        setTopLine(newTop);
+    }
+    return verticalStep(position, target - line);
+}
+
+// Where Backspace starts erasing: one character back, so an accent can be
+// taken off its letter as in Qt's boxes, but an emoji whole, with its skin
+// tone, keycap or flag's second half and whatever a joiner binds to it,
+// where Qt's boxes leave part of one behind.
+int TextBox::backspaceStart(int position) const
+{
+    const int character = m_buffer.characterStart(position - 1);
+    const int cluster = step(position, -1, false);
+    if (cluster >= character)
+        return character;
+    const QString &text = m_buffer.text();
+    for (int i = cluster; i < position; ++i) {
+        char32_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < position && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (isEmojiPart(code))
+            return cluster;
+    }
+    return character;
 }
 
 void TextBox::selectWordAt(int position, bool extend)
@@ -177,13 +253,27 @@ bool TextBox::handleKey(QKeyEvent *event)
     } else if (key(QKeySequence::MoveToEndOfDocument) || key(QKeySequence::SelectEndOfDocument)) {
         moveCursor(m_buffer.length(), key(QKeySequence::SelectEndOfDocument));
     } else if (multi && (key(QKeySequence::MoveToNextLine) || key(QKeySequence::SelectNextLine))) {
-        moveCursor(verticalStep(cursor, +1), key(QKeySequence::SelectNextLine), true);
+        const bool select = key(QKeySequence::SelectNextLine);
+        const int to = verticalStep(cursor, +1);
+        // Shift+Down on the last line selects to the end, as in Qt's plain
+        // text box; Down alone stays.
+        const bool toEnd = select && to == cursor;
+        moveCursor(toEnd ? m_buffer.length() : to, select, !toEnd);
     } else if (multi && (key(QKeySequence::MoveToPreviousLine) || key(QKeySequence::SelectPreviousLine))) {
-        moveCursor(verticalStep(cursor, -1), key(QKeySequence::SelectPreviousLine), true);
+        const bool select = key(QKeySequence::SelectPreviousLine);
+        const int to = verticalStep(cursor, -1);
+        const bool toStart = select && to == cursor;
+        moveCursor(toStart ? 0 : to, select, !toStart);
     } else if (multi && (key(QKeySequence::MoveToNextPage) || key(QKeySequence::SelectNextPage))) {
-        moveCursor(verticalStep(cursor, visibleLines()), key(QKeySequence::SelectNextPage), true);
+        const int to = pageStep(cursor, +1);
+        const int pageY = m_pageY;
+        moveCursor(to, key(QKeySequence::SelectNextPage), true);
+        m_pageY = pageY;
     } else if (multi && (key(QKeySequence::MoveToPreviousPage) || key(QKeySequence::SelectPreviousPage))) {
-        moveCursor(verticalStep(cursor, -visibleLines()), key(QKeySequence::SelectPreviousPage), true);
+        const int to = pageStep(cursor, -1);
+        const int pageY = m_pageY;
+        moveCursor(to, key(QKeySequence::SelectPreviousPage), true);
+        m_pageY = pageY;
     } else if (key(QKeySequence::Delete)) {
         if (hasSelectedText())
             deleteSelection();
@@ -203,8 +293,7 @@ bool TextBox::handleKey(QKeyEvent *event)
         if (hasSelectedText()) {
             deleteSelection();
         } else if (cursor > 0) {
-            // One character at a time, so an accent can be taken off its letter.
-            edit(m_buffer.characterStart(cursor - 1), cursor, QString(), EditKind::EraseBackward);
+            edit(backspaceStart(cursor), cursor, QString(), EditKind::EraseBackward);
         }
     } else if (isEnter(event)) {
         const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;

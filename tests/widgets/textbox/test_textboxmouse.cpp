@@ -1,6 +1,8 @@
-// What the mouse and the keys do to a box's selection, beside Qt's own
-// boxes: triple clicks, a paste with nothing to paste, inserting nothing.
-// What needs a real X server is in test_textboxx11.cpp.
+// The mouse and the keys that move through a box, beside Qt's own boxes:
+// triple clicks, the page keys, Shift+Up and Down at the ends, Select All,
+// Backspace after an emoji, a paste with nothing to paste, and how a
+// selected line break is drawn. What needs a real X server is in
+// test_textboxx11.cpp.
 #include "widgets/textbox/textbox.h"
 #include "tests/support/widgettest.h"
 
@@ -65,6 +67,14 @@ protected:
     std::unique_ptr<QWidget> window;
 };
 
+QString lines(int count, const QString &pattern)
+{
+    QStringList all;
+    for (int i = 0; i < count; ++i)
+        all << pattern.arg(i);
+    return all.join(u'\n');
+}
+
 void setQtCursor(QPlainTextEdit *box, int anchor, int position)
 {
     QTextCursor cursor = box->textCursor();
@@ -77,6 +87,163 @@ QString qtSelection(const QPlainTextEdit *box)
 {
     return box->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
 }
+
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+struct KeysCase {
+    const char *name;
+    int height;
+    QString text;
+    // Where the cursor starts; below zero, counted back from the end (-1 is
+    // the end itself).
+    int start;
+    std::vector<Key> keys;
+};
+
+void PrintTo(const KeysCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class MovingKeysTest : public MouseTest, public ::testing::WithParamInterface<KeysCase> {};
+
+// After every key the cursor, the selection and the first line in view are
+// those of Qt's plain text box given the same keys.
+TEST_P(MovingKeysTest, MoveAsInQtsPlainTextBox)
+{
+    const KeysCase &row = GetParam();
+    auto *ours = add<TextBox>({10, 10, 265, row.height});
+    auto *qt = add<QPlainTextEdit>({300, 10, 265, row.height});
+    show();
+    ours->setText(row.text);
+    qt->setPlainText(row.text);
+    // All lines laid out, as they are once the box has had a moment.
+    ours->lineCount();
+    const int start = row.start >= 0 ? row.start : static_cast<int>(row.text.size()) + row.start + 1;
+    ours->setCursorPosition(start);
+    setQtCursor(qt, start, start);
+    ASSERT_EQ(ours->topLine(), qt->verticalScrollBar()->value());
+
+    for (std::size_t i = 0; i < row.keys.size(); ++i) {
+        QTest::keyClick(ours, row.keys[i].key, row.keys[i].modifiers);
+        QTest::keyClick(qt, row.keys[i].key, row.keys[i].modifiers);
+        ASSERT_EQ(ours->cursorPosition(), qt->textCursor().position()) << "key " << i;
+        ASSERT_EQ(ours->selectedText(), qtSelection(qt)) << "key " << i;
+        ASSERT_EQ(ours->topLine(), qt->verticalScrollBar()->value()) << "key " << i;
+    }
+}
+
+const Key pageDown{Qt::Key_PageDown};
+const Key pageUp{Qt::Key_PageUp};
+const Key shiftPageUp{Qt::Key_PageUp, Qt::ShiftModifier};
+const Key shiftUp{Qt::Key_Up, Qt::ShiftModifier};
+const Key shiftDown{Qt::Key_Down, Qt::ShiftModifier};
+const QString shortLines = lines(30, QStringLiteral("line %1"));
+const QString paragraphs = [] {
+    QStringList all;
+    for (int i = 0; i < 30; ++i)
+        all << QStringLiteral("paragraph %1 ").arg(i).repeated(1 + i % 7);
+    return all.join(u'\n');
+}();
+const QString wrapped = QStringLiteral("Where to see sailing boats and how to reach the harbour of the north coast "
+                                       "in summer and in winter, by road or by sea.\nAnn Lee, harbour master");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, MovingKeysTest,
+    ::testing::Values(
+        // 79 pixels of view hold five lines below the top margin and six
+        // without it; 71 hold five either way.
+        KeysCase{"PagesDownAndUp",
+                 81,
+                 shortLines,
+                 3,
+                 {pageDown, pageDown, pageDown, pageDown, pageDown, pageDown, pageDown, pageUp, pageUp, pageUp, pageUp,
+                  pageUp, pageUp, pageUp, pageUp}},
+        KeysCase{"PagesOfFiveLines",
+                 73,
+                 shortLines,
+                 3,
+                 {pageDown, pageDown, pageDown, pageDown, pageDown, pageDown, pageUp, pageUp, pageUp, pageUp, pageUp,
+                  pageUp, pageUp}},
+        KeysCase{"PagesOfWrappedParagraphsSelecting",
+                 90,
+                 paragraphs,
+                 40,
+                 {pageDown, pageDown, pageDown, pageDown, pageDown, shiftPageUp, shiftPageUp, shiftPageUp, shiftPageUp,
+                  shiftPageUp, shiftPageUp}},
+        KeysCase{"PagesInATextShorterThanTheView", 81, QStringLiteral("one\ntwo words\nthree"), 5, {pageDown, pageUp}},
+        KeysCase{"ShiftUpOnTheFirstLineSelectsToTheStart", 81, wrapped, 10, {shiftUp, shiftUp}},
+        KeysCase{"ShiftDownOnTheLastLineSelectsToTheEnd", 81, wrapped, -10, {shiftDown, shiftDown}},
+        KeysCase{"UpAndDownStayOnTheFirstAndLastLines",
+                 81,
+                 wrapped,
+                 10,
+                 {{Qt::Key_Up}, {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Down}, shiftUp}},
+        KeysCase{"SelectAllKeepsTheView", 73, shortLines, 110, {{Qt::Key_A, Qt::ControlModifier}}}),
+    [](const ::testing::TestParamInfo<KeysCase> &paramInfo) { return paramInfo.param.name; });
+
+struct BackspaceCase {
+    const char *name;
+    const char *before;
+    const char *after;
+    // Whether Qt's plain text box leaves the same; where it does not, it
+    // leaves part of an emoji behind.
+    bool asQt;
+};
+
+void PrintTo(const BackspaceCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class BackspaceTest : public MouseTest, public ::testing::WithParamInterface<BackspaceCase> {};
+
+// Backspace takes one character, so an accent comes off its letter as in
+// Qt's boxes, but an emoji whole, with whatever makes it one picture.
+TEST_P(BackspaceTest, TakesAWholeEmojiAndOneAccent)
+{
+    const QString before = QStringLiteral("x ") + QString::fromUtf8(GetParam().before);
+    const QString after = QStringLiteral("x ") + QString::fromUtf8(GetParam().after);
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *box = add<TextBox>({10, 40, 265, 81});
+    auto *qt = add<QPlainTextEdit>({300, 40, 265, 81});
+    show();
+    line->setText(before);
+    box->setText(before + QStringLiteral("\nnext"));
+    box->setCursorPosition(static_cast<int>(before.size()));
+    qt->setPlainText(before + QStringLiteral("\nnext"));
+    setQtCursor(qt, static_cast<int>(before.size()), static_cast<int>(before.size()));
+
+    for (QWidget *each : {static_cast<QWidget *>(line), static_cast<QWidget *>(box), static_cast<QWidget *>(qt)})
+        QTest::keyClick(each, Qt::Key_Backspace);
+
+    EXPECT_EQ(line->text(), after);
+    EXPECT_EQ(line->cursorPosition(), after.size());
+    EXPECT_EQ(box->text(), after + QStringLiteral("\nnext"));
+    EXPECT_EQ(qt->toPlainText() == after + QStringLiteral("\nnext"), GetParam().asQt) << qt->toPlainText().toStdString();
+    box->undo();
+    EXPECT_EQ(box->text(), before + QStringLiteral("\nnext"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, BackspaceTest,
+    ::testing::Values(BackspaceCase{"Letter", "ab", "a", true},
+                      BackspaceCase{"AccentComesOffItsLetter", "e\u0301", "e", true},
+                      BackspaceCase{"LetterOutsideTheFirstPlane", "\U0001D49C", "", true},
+                      BackspaceCase{"EmojiOutsideTheFirstPlane", "\U0001F600", "", true},
+                      BackspaceCase{"OnlyTheEmojiBeforeTheCursor", "\U0001F600\U0001F600", "\U0001F600", true},
+                      BackspaceCase{"Flag", "\U0001F1E9\U0001F1EA", "", false},
+                      BackspaceCase{"SkinTone", "\U0001F44D\U0001F3FD", "", false},
+                      BackspaceCase{"JoinedFamily", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "", false},
+                      BackspaceCase{"Keycap", "1\uFE0F\u20E3", "", false},
+                      BackspaceCase{"EmojiPresentation", "\u2764\uFE0F", "", false},
+                      BackspaceCase{"TaggedFlag",
+                                    "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", "",
+                                    false}),
+    [](const ::testing::TestParamInfo<BackspaceCase> &paramInfo) { return paramInfo.param.name; });
 
 // Pasting with nothing on the clipboard does to a selection what Qt's box
 // of the same kind does: a line edit takes it out, the plain text box keeps
@@ -178,6 +345,31 @@ TEST_F(MouseTest, TripleClickSelectsTheParagraphWithItsLineBreak)
     tripleClick(qtLine, point + line->viewport()->pos());
     EXPECT_EQ(ours, qtLine->selectedText());
     EXPECT_EQ(ours, line->text());
+}
+
+// A selection that takes in a line break shows it as a sliver past the end
+// of its line, an empty line's included, pixel for pixel as Qt's plain text
+// box draws it.
+TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
+{
+    const QString text = QStringLiteral("sailing boats\n\nnorth coast of the far country where the ships are\nend");
+    auto *box = add<TextBox>({10, 10, 265, 81});
+    auto *qtBox = add<QPlainTextEdit>({300, 10, 265, 81});
+    auto *elsewhere = add<QLineEdit>({10, 300, 100, 19});
+    box->setText(text);
+    qtBox->setPlainText(text);
+    show();
+    elsewhere->setFocus();
+
+    for (const auto &[from, to] : {std::pair{8, 20}, std::pair{20, 68}, std::pair{14, 15}}) {
+        box->setFocus();
+        box->setSelection(from, to - from);
+        const QImage ours = box->grab().toImage();
+        qtBox->setFocus();
+        setQtCursor(qtBox, from, to);
+        const QImage qts = qtBox->grab().toImage();
+        EXPECT_EQ(ours, qts) << "selection " << from << "-" << to;
+    }
 }
 
 } // namespace
