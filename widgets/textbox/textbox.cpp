@@ -549,6 +549,17 @@ int TextBox::positionAt(const QPoint &point)
     return hitInRun(run, x - span.x, paragraphEnd, paragraphEnd);
 }
 
+// The point nearest to `point` where the text is in view: a selection
+// dragged out of the box reaches no further, and the timer scrolls on.
+QPoint TextBox::insideText(const QPoint &point) const
+{
+    const int right = viewport()->width() - (isSingleLine() ? lineEditHorizontalMargin : sideMargin) - m_cursorWidth;
+    if (isSingleLine())
+        return {qBound(lineEditHorizontalMargin, point.x(), qMax(lineEditHorizontalMargin, right)), point.y()};
+    const int x = m_wrap ? point.x() : qBound(sideMargin, point.x(), qMax(sideMargin, right));
+    return {x, qBound(m_topMargin, point.y(), qMax(m_topMargin, viewport()->height() - 1))};
+}
+
 // The x of a place in the viewport, and its line.
 qreal TextBox::cursorX(int position, int *lineIndex)
 {
@@ -828,6 +839,8 @@ void TextBox::timerEvent(QTimerEvent *event)
         updateScrollBars();
     } else if (event->timerId() == m_tripleClickTimer.timerId()) {
         m_tripleClickTimer.stop();
+    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
+        autoScroll();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

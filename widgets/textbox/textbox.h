@@ -192,6 +192,10 @@ private:
     void selectWordAt(int position, bool extend);
     bool handleKey(QKeyEvent *event);
 
+    QPoint insideText(const QPoint &point) const;
+    void selectTo(const QPoint &point);
+    void autoScroll();
+
     Run runForLine(int line);
     Run singleLineRun();
     QTextLayout *layoutFor(int from, int to);
@@ -245,6 +249,9 @@ private:
     QBasicTimer m_blinkTimer;
     QBasicTimer m_layoutTimer;
     QBasicTimer m_tripleClickTimer;
+    // Selecting with the pointer outside the text scrolls towards it.
+    QBasicTimer m_autoScrollTimer;
+    QPoint m_autoScrollPoint;
 
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditFormats;

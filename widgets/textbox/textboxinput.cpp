@@ -454,16 +454,21 @@ void TextBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
-    const int position = positionAt(event->position().toPoint());
-    if (m_wordStart >= 0)
-        selectWordAt(position, true);
-    else
-        moveCursor(position, true);
+    const QPoint point = event->position().toPoint();
+    m_autoScrollPoint = point;
+    if (viewport()->rect().contains(point))
+        m_autoScrollTimer.stop();
+    else if (!m_autoScrollTimer.isActive())
+        m_autoScrollTimer.start(100, this);
+    selectTo(point);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_selecting) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_autoScrollTimer.stop();
+    if (m_selecting) {
         m_selecting = false;
         copyToSelectionClipboard();
     }
@@ -479,6 +484,52 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
     m_tripleClickPoint = point;
     m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
     copyToSelectionClipboard();
+}
+
+void TextBox::selectTo(const QPoint &point)
+{
+    const int position = positionAt(insideText(point));
+    if (m_wordStart >= 0) {
+        selectWordAt(position, true);
+        return;
+    }
+    const int oldCursor = m_buffer.cursor();
+    const int oldAnchor = m_buffer.anchor();
+    m_buffer.setSelection(oldAnchor, position);
+    m_goalX = -1;
+    // A multi-line box keeps its view still under the pointer, as Qt's
+    // plain text box does; only the timer scrolls it.
+    cursorMoved(oldCursor, oldAnchor, isSingleLine());
+}
+
+// A step of scrolling while the pointer is held outside the text, as Qt's
+// boxes do it: quicker the further out the pointer is.
+void TextBox::autoScroll()
+{
+    const QRect view = viewport()->rect();
+    const QPoint point = m_autoScrollPoint;
+    const bool left = point.x() < view.left();
+    const bool above = point.y() < view.top();
+    const int outX = left ? view.left() - point.x() : point.x() - view.right();
+    // A single-line box has nothing above or below to scroll to.
+    const int outY = isSingleLine() ? 0 : above ? view.top() - point.y() : point.y() - view.bottom();
+    if (!m_selecting || (outX <= 0 && outY <= 0)) {
+        m_autoScrollTimer.stop();
+        return;
+    }
+    const int delta = qMax(7, qMax(outX, outY));
+    m_autoScrollTimer.start(4900 / (delta * delta), this);
+    const auto action = [](bool back) {
+        return back ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+    };
+    if (isSingleLine() && outX > 0)
+        m_first = step(m_first, left ? -1 : +1, false);
+    if (outY > 0)
+        verticalScrollBar()->triggerAction(action(above));
+    if (outX > 0 && !isSingleLine() && !m_wrap)
+        horizontalScrollBar()->triggerAction(action(left));
+    selectTo(point);
+    viewport()->update();
 }
 
 QMenu *TextBox::createStandardContextMenu()

@@ -1,8 +1,8 @@
 // The mouse and the keys that move through a box, beside Qt's own boxes:
-// triple clicks, the page keys, Shift+Up and Down at the ends, Select All,
-// Backspace after an emoji, a paste with nothing to paste, and how a
-// selected line break is drawn. What needs a real X server is in
-// test_textboxx11.cpp.
+// dragging out of the box, triple clicks, the page keys, Shift+Up and Down
+// at the ends, Select All, Backspace after an emoji, a paste with nothing to
+// paste, and how a selected line break is drawn. What needs a real X server
+// is in test_textboxx11.cpp.
 #include "widgets/textbox/textbox.h"
 #include "tests/support/widgettest.h"
 
@@ -371,6 +371,113 @@ TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
         EXPECT_EQ(ours, qts) << "selection " << from << "-" << to;
     }
 }
+
+struct ScrollCase {
+    const char *name;
+    // 0: single-line, 1: wrapped, 2: unwrapped.
+    int kind;
+    // Where the drag starts and where the pointer then stays, outside.
+    bool backwards;
+};
+
+void PrintTo(const ScrollCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AutoScrollTest : public MouseTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+// Selecting by dragging out of the box goes on while the button is held and
+// the pointer stays put, a line or a step at a time on a timer, until the
+// selection reaches the end of the text; letting go stops it. Qt's plain
+// text box does the same beside the multi-line boxes (Qt's line edit does
+// not, and the single-line box does better).
+TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
+{
+    const ScrollCase &row = GetParam();
+    const bool multiLine = row.kind != 0;
+    const QString text = multiLine ? lines(40, QStringLiteral("line %1 of the text that is long enough to go past "
+                                                              "the right edge of the box"))
+                                   : QStringLiteral("sailing boats of the north coast ").repeated(5);
+    TextBox *ours = multiLine ? add<TextBox>({10, 10, 265, 81}) : add<LineBox>({10, 10, 265, 19});
+    auto *qt = multiLine ? add<QPlainTextEdit>({300, 10, 265, 81}) : nullptr;
+    if (row.kind == 2) {
+        ours->setLineWrap(false);
+        qt->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    show();
+    ours->setText(text);
+    if (qt)
+        qt->setPlainText(text);
+    const int length = static_cast<int>(text.size());
+    const int start = row.backwards ? length - 5 : 5;
+    ours->setCursorPosition(start);
+    if (qt)
+        setQtCursor(qt, start, start);
+    const QPoint pressed = ours->positionRect(start).center();
+    const QRect view = ours->viewport()->rect();
+    const QPoint outside = row.kind == 1 ? (row.backwards ? QPoint(pressed.x(), -50) : QPoint(pressed.x(), view.bottom() + 50))
+                                         : (row.backwards ? QPoint(-50, pressed.y()) : QPoint(view.right() + 50, pressed.y()));
+    // Presses, and moves the pointer out of the box; says where the press
+    // put the cursor.
+    const auto drag = [&](QWidget *viewport, const std::function<int()> &cursor) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pressed);
+        const int at = cursor();
+        QTest::mouseMove(viewport, (pressed + outside) / 2);
+        // Qt's box looks where the pointer is when its timer fires.
+        QCursor::setPos(viewport->mapToGlobal(outside));
+        QTest::mouseMove(viewport, outside);
+        return at;
+    };
+    const auto scrolling = [](QObject *box) {
+        for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(box))
+            if (timer.interval > 0 && timer.interval <= 100)
+                return true;
+        return false;
+    };
+    // Where the selection can reach with the pointer where it is: the last
+    // or first line of a wrapped box, the end or start of the pressed line
+    // of an unwrapped one, and the end or start of a single-line box.
+    const auto reach = [&](int at) {
+        const int lineStart = static_cast<int>(text.lastIndexOf(u'\n', at - 1)) + 1;
+        const int nextBreak = static_cast<int>(text.indexOf(u'\n', at));
+        const int lineEnd = nextBreak < 0 ? length : nextBreak;
+        if (row.kind == 1)
+            return row.backwards ? static_cast<int>(text.indexOf(u'\n')) : static_cast<int>(text.lastIndexOf(u'\n')) + 1;
+        return row.backwards ? lineStart : lineEnd;
+    };
+    const auto reached = [&](int at, int position) {
+        if (row.kind == 1)
+            return row.backwards ? position <= reach(at) : position >= reach(at);
+        return position == reach(at);
+    };
+
+    const int ourPress = drag(ours->viewport(), [ours] { return ours->cursorPosition(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reached(ourPress, ours->cursorPosition()); }, 10000))
+        << ours->cursorPosition();
+    EXPECT_EQ(row.backwards ? ours->selectionEnd() : ours->selectionStart(), ourPress);
+    EXPECT_TRUE(ours->viewport()->rect().intersects(ours->cursorRect())) << ours->cursorRect().x();
+    EXPECT_TRUE(scrolling(ours));
+
+    QTest::mouseRelease(ours->viewport(), Qt::LeftButton, {}, outside);
+    EXPECT_FALSE(scrolling(ours));
+
+    if (qt) {
+        const int qtPress = drag(qt->viewport(), [qt] { return qt->textCursor().position(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reached(qtPress, qt->textCursor().position()); }, 10000))
+            << qt->textCursor().position();
+        QTest::mouseRelease(qt->viewport(), Qt::LeftButton, {}, outside);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, AutoScrollTest,
+                         ::testing::Values(ScrollCase{"BelowAWrappedBox", 1, false},
+                                           ScrollCase{"AboveAWrappedBox", 1, true},
+                                           ScrollCase{"RightOfAnUnwrappedBox", 2, false},
+                                           ScrollCase{"LeftOfAnUnwrappedBox", 2, true},
+                                           ScrollCase{"RightOfASingleLineBox", 0, false},
+                                           ScrollCase{"LeftOfASingleLineBox", 0, true}),
+                         [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
 
 } // namespace
 } // namespace quorvin
