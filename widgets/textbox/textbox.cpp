@@ -549,6 +549,30 @@ int TextBox::positionAt(const QPoint &point)
     return hitInRun(run, x - span.x, paragraphEnd, paragraphEnd);
 }
 
+// Whether a point is on the selected text itself, not merely level with it:
+// past the end of a line a press starts a new selection, as in Qt's boxes.
+bool TextBox::onSelection(const QPoint &point)
+{
+    if (!hasSelectedText())
+        return false;
+    const int position = positionAt(point);
+    if (position < selectionStart() || position > selectionEnd())
+        return false;
+    Run run;
+    qreal left = lineEditHorizontalMargin;
+    if (isSingleLine()) {
+        run = singleLineRun();
+    } else {
+        const int row = static_cast<int>(std::floor(static_cast<double>(point.y() - m_topMargin) / m_pitch));
+        const int index = topLine() + row;
+        if (row < 0 || index >= m_lines->count())
+            return false;
+        run = runForLine(index);
+        left = sideMargin - (m_wrap ? 0 : horizontalScrollBar()->value()) + run.x;
+    }
+    return point.x() >= left && point.x() <= left + run.layout->lineAt(0).naturalTextWidth();
+}
+
 // The point nearest to `point` where the text is in view: a selection
 // dragged out of the box reaches no further, and the timer scrolls on.
 QPoint TextBox::insideText(const QPoint &point) const

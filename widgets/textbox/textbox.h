@@ -192,9 +192,12 @@ private:
     void selectWordAt(int position, bool extend);
     bool handleKey(QKeyEvent *event);
 
+    bool onSelection(const QPoint &point);
     QPoint insideText(const QPoint &point) const;
     void selectTo(const QPoint &point);
     void autoScroll();
+    void startDrag();
+    void moveSelectionTo(int position);
 
     Run runForLine(int line);
     Run singleLineRun();
@@ -249,6 +252,12 @@ private:
     QBasicTimer m_blinkTimer;
     QBasicTimer m_layoutTimer;
     QBasicTimer m_tripleClickTimer;
+    // A press on the selection that may become a drag of it, where it was
+    // pressed; and whether this box's own drag is under way, and ended in it.
+    bool m_mightDrag = false;
+    QPoint m_pressPoint;
+    bool m_dragging = false;
+    bool m_droppedOnSelf = false;
     // Selecting with the pointer outside the text scrolls towards it.
     QBasicTimer m_autoScrollTimer;
     QPoint m_autoScrollPoint;

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -423,6 +425,7 @@ void TextBox::focusOutEvent(QFocusEvent *event)
 void TextBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
+    m_mightDrag = false;
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         moveCursor(positionAt(point), false);
         insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
@@ -446,15 +449,29 @@ void TextBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_wordStart = m_wordEnd = -1;
+    if (!(event->modifiers() & Qt::ShiftModifier) && onSelection(point)) {
+        // Maybe the start of dragging the selection; released unmoved, it
+        // puts the cursor there.
+        m_mightDrag = true;
+        m_pressPoint = point;
+        return;
+    }
     moveCursor(positionAt(point), event->modifiers() & Qt::ShiftModifier);
     m_selecting = true;
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint point = event->position().toPoint();
+    if (m_mightDrag) {
+        if ((point - m_pressPoint).manhattanLength() > QApplication::startDragDistance())
+            startDrag();
+        return;
+    }
+    if (!m_selecting)
+        return;
     m_autoScrollPoint = point;
     if (viewport()->rect().contains(point))
         m_autoScrollTimer.stop();
@@ -468,7 +485,10 @@ void TextBox::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_autoScrollTimer.stop();
-    if (m_selecting) {
+    if (m_mightDrag) {
+        m_mightDrag = false;
+        moveCursor(positionAt(event->position().toPoint()), false);
+    } else if (m_selecting) {
         m_selecting = false;
         copyToSelectionClipboard();
     }
@@ -530,6 +550,51 @@ void TextBox::autoScroll()
         horizontalScrollBar()->triggerAction(action(left));
     selectTo(point);
     viewport()->update();
+}
+
+// The selection dragged, as text: moved by default, copied with Ctrl, into
+// this box, another, or another program.
+void TextBox::startDrag()
+{
+    m_mightDrag = false;
+    const int from = selectionStart();
+    const QString text = selectedText();
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QPointer<TextBox> self(this);
+    m_dragging = true;
+    m_droppedOnSelf = false;
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!self)
+        return;
+    m_dragging = false;
+    // Moved away, it leaves this box in an edit of its own; a move within
+    // the box was made whole by the drop.
+    if (action == Qt::MoveAction && !m_droppedOnSelf
+        && QStringView(m_buffer.text()).mid(from, text.size()) == text)
+        edit(from, from + static_cast<int>(text.size()), QString(), EditKind::Other);
+}
+
+// The selection moved within the box in one edit, so one undo puts it back;
+// dropped on itself, nothing changes.
+void TextBox::moveSelectionTo(int position)
+{
+    const int from = selectionStart();
+    const int to = selectionEnd();
+    if (position >= from && position <= to)
+        return;
+    const QString &text = m_buffer.text();
+    const QString moved = text.mid(from, to - from);
+    const int length = to - from;
+    if (position > to) {
+        edit(from, position, text.mid(to, position - to) + moved, EditKind::Other);
+        setSelection(position - length, length);
+    } else {
+        edit(position, to, moved + text.mid(position, from - position), EditKind::Other);
+        setSelection(position, length);
+    }
 }
 
 QMenu *TextBox::createStandardContextMenu()
@@ -601,8 +666,19 @@ void TextBox::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    moveCursor(positionAt(event->position().toPoint()), false);
-    insert(event->mimeData()->text());
+    const int position = positionAt(event->position().toPoint());
+    if (m_dragging && event->dropAction() == Qt::MoveAction) {
+        m_droppedOnSelf = true;
+        moveSelectionTo(position);
+    } else if (m_dragging) {
+        // A copy of its own text is selected, as moved text is, and undone
+        // it leaves the selection it was copied from.
+        edit(position, position, event->mimeData()->text(), EditKind::Other);
+        setSelection(position, cursorPosition() - position);
+    } else {
+        moveCursor(position, false);
+        insert(event->mimeData()->text());
+    }
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
 }

@@ -1,8 +1,8 @@
 // The mouse and the keys that move through a box, beside Qt's own boxes:
-// dragging out of the box, triple clicks, the page keys, Shift+Up and Down
-// at the ends, Select All, Backspace after an emoji, a paste with nothing to
-// paste, and how a selected line break is drawn. What needs a real X server
-// is in test_textboxx11.cpp.
+// pressing on the selection, dragging out of the box, triple clicks, the
+// page keys, Shift+Up and Down at the ends, Select All, Backspace after an
+// emoji, a paste with nothing to paste, and how a selected line break is
+// drawn. What needs a real X server is in test_textboxx11.cpp.
 #include "widgets/textbox/textbox.h"
 #include "tests/support/widgettest.h"
 
@@ -301,6 +301,71 @@ TEST_F(MouseTest, AnEmptyInsertIsNoEdit)
         EXPECT_TRUE(box->isRedoAvailable());
         box->redo();
         EXPECT_EQ(box->text(), QStringLiteral("boats"));
+    }
+}
+
+// What a press on the selection leads to, in each kind of box: let go where
+// it was, it puts the cursor there as in Qt's plain text box; moved past the
+// drag distance, it starts dragging the selected text and changes nothing
+// else; past the end of a selected line, or with Shift, it selects as any
+// other press does.
+TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
+{
+    const QString text = QStringLiteral("sailing boats\nnorth coast");
+    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *box = add<TextBox>({10, 40, 265, 81});
+    auto *unwrapped = add<TextBox>({10, 130, 265, 81});
+    auto *qt = add<QPlainTextEdit>({300, 40, 265, 81});
+    unwrapped->setLineWrap(false);
+    show();
+    const int distance = QApplication::startDragDistance();
+    const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
+    qt->setPlainText(text);
+
+    for (TextBox *ours : {static_cast<TextBox *>(line), box, unwrapped}) {
+        SCOPED_TRACE(ours == line ? "single-line" : ours == box ? "wrapped" : "unwrapped");
+        ours->setText(text);
+        QWidget *viewport = ours->viewport();
+        const QPoint onBoats = ours->positionRect(10).center();
+
+        ours->setSelection(8, 5);
+        setQtCursor(qt, 8, 13);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, onBoats);
+        QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, onBoats);
+        EXPECT_FALSE(ours->hasSelectedText());
+        EXPECT_EQ(ours->cursorPosition(), qt->textCursor().position());
+        EXPECT_EQ(ours->cursorPosition(), 10);
+
+        // The offscreen platform ends a drag as soon as it starts, dropped
+        // nowhere; a real one waits for the hand (test_textboxx11.cpp).
+        if (offscreen) {
+            ours->setSelection(8, 5);
+            QTest::mousePress(viewport, Qt::LeftButton, {}, onBoats);
+            QTest::mouseMove(viewport, onBoats + QPoint(distance + 1, 0));
+            const QDrag *drag = ours->findChild<QDrag *>();
+            ASSERT_NE(drag, nullptr) << "no drag was started";
+            EXPECT_EQ(drag->mimeData()->text(), QStringLiteral("boats"));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, onBoats + QPoint(distance + 1, 0));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(ours->text(), ours->isSingleLine() ? QStringLiteral("sailing boats north coast") : text);
+            EXPECT_EQ(ours->selectedText(), QStringLiteral("boats"));
+        }
+
+        // The first line selected to its end (with its line break in a
+        // multi-line box), and pressed past that end.
+        const int lineEnd = ours->isSingleLine() ? static_cast<int>(ours->text().size()) : 13;
+        ours->setSelection(0, lineEnd + 1);
+        const QPoint pastTheEnd(ours->positionRect(lineEnd).right() + 20, onBoats.y());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, pastTheEnd);
+        QTest::mouseMove(viewport, pastTheEnd + QPoint(distance + 1, 0));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, pastTheEnd + QPoint(distance + 1, 0));
+        EXPECT_EQ(ours->findChild<QDrag *>(), nullptr);
+        EXPECT_FALSE(ours->hasSelectedText());
+        EXPECT_EQ(ours->cursorPosition(), lineEnd);
+
+        ours->setSelection(8, 5);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, ours->positionRect(9).center());
+        EXPECT_EQ(ours->selectedText(), QStringLiteral("b"));
     }
 }
 

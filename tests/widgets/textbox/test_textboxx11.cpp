@@ -1,8 +1,13 @@
 // What needs a real X server: the PRIMARY selection, which Qt's offscreen
-// platform does not have. The test starts an Xvfb of its own, and xdotool
-// is the user's hand on it: it moves the pointer and presses the buttons
-// there, while the boxes answer as they answer a user. Qt's boxes go
-// through the same steps beside ours.
+// platform does not have, and drag and drop, which it never carries out.
+// The test starts an Xvfb of its own, and xdotool is the user's hand on it:
+// it moves the pointer and presses the buttons and Ctrl there, while the
+// boxes answer as they answer a user. Qt's boxes go through the same steps
+// beside ours.
+//
+// Started with --drop-target X Y, the program is instead the other program
+// a selection is dragged to: a window with Qt's plain text box at X, Y,
+// which prints "ready" once it is shown and then whatever is dropped on it.
 #include "widgets/textbox/textbox.h"
 #include "tests/support/widgettest.h"
 
@@ -145,6 +150,22 @@ protected:
     static QStringList moveTo(const QPoint &global)
     {
         return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
+    }
+
+    // Presses at `from`, moves on past the drag distance and to `to`, and
+    // lets go there, with Ctrl held from before the pointer arrives when
+    // copying. Each stop gives the drag's messages time to pass.
+    static QStringList dragSteps(const QPoint &from, const QPoint &to, bool copy = false)
+    {
+        const QStringList pause{QStringLiteral("sleep"), QStringLiteral("0.2")};
+        QStringList steps = moveTo(from) + QStringList{"mousedown", "1"} + moveTo(from + QPoint(6, 0))
+                            + moveTo(from + QPoint(16, 0)) + pause;
+        if (copy)
+            steps += QStringList{"keydown", "ctrl"} + pause;
+        steps += moveTo(to) + pause + moveTo(to + QPoint(1, 0)) + pause + QStringList{"mouseup", "1"};
+        if (copy)
+            steps += QStringList{"keyup", "ctrl"};
+        return steps;
     }
 
     static QStringList clicks(const QPoint &global, int count, int button = 1)
@@ -348,6 +369,142 @@ INSTANTIATE_TEST_SUITE_P(TextBox, MiddleClickTest, ::testing::Values(false, true
                              return paramInfo.param ? "TextBox" : "LineBox";
                          });
 
+// Dragging the selection within a box moves it, or with Ctrl copies it, as
+// in Qt's plain text box beside it, and one undo takes it back. Qt's line
+// edit only ever copies a dragged selection: ours moves it as the
+// multi-line boxes do.
+TEST_F(X11Test, DraggingTheSelectionWithinABoxMovesOrCopiesIt)
+{
+    const QString text = QStringLiteral("sailing boats of the north coast");
+    auto *box = add<TextBox>({10, 40, 265, 81});
+    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    auto *line = add<LineBox>({10, 150, 265, 19});
+    show();
+    box->setText(text);
+    line->setText(text);
+    // From inside "boats" to just after "north", the same in each box.
+    const QPoint from = box->positionRect(10).center() + box->viewport()->pos();
+    const QPoint to = box->positionRect(26).center() + box->viewport()->pos() + QPoint(1, 0);
+    const QPoint lineFrom = line->positionRect(10).center() + line->viewport()->pos();
+    const QPoint lineTo = line->positionRect(26).center() + line->viewport()->pos() + QPoint(1, 0);
+    const auto drag = [this, &text](QWidget *target, const QPoint &start, const QPoint &end, bool copy) {
+        hand(dragSteps(target->mapToGlobal(start), target->mapToGlobal(end), copy),
+             [&] { return plainText(target) != text; });
+    };
+
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        const QString moved = copy ? QStringLiteral("sailing boats of the northboats coast")
+                                   : QStringLiteral("sailing  of the northboats coast");
+        qtBox->setPlainText(text);
+        QTextCursor cursor = qtBox->textCursor();
+        cursor.setPosition(8);
+        cursor.setPosition(13, QTextCursor::KeepAnchor);
+        qtBox->setTextCursor(cursor);
+        drag(qtBox, from, to, copy);
+        box->setText(text);
+        box->setSelection(8, 5);
+        drag(box, from, to, copy);
+        line->setText(text);
+        line->setSelection(8, 5);
+        drag(line, lineFrom, lineTo, copy);
+
+        EXPECT_EQ(qtBox->toPlainText(), moved);
+        EXPECT_EQ(box->text(), moved);
+        EXPECT_EQ(line->text(), moved);
+        EXPECT_EQ(box->selectedText(), QStringLiteral("boats"));
+        EXPECT_EQ(box->selectionStart(), copy ? 26 : 21);
+        qtBox->undo();
+        box->undo();
+        line->undo();
+        EXPECT_EQ(qtBox->toPlainText(), text);
+        EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(line->text(), text);
+        EXPECT_EQ(box->selectionStart(), 8);
+        EXPECT_EQ(box->selectedText(), QStringLiteral("boats"));
+    }
+
+    // Let go on the selection itself, it stays, with nothing to undo.
+    box->setText(text);
+    box->setSelection(8, 5);
+    hand(dragSteps(box->mapToGlobal(from), box->mapToGlobal(box->positionRect(9).center() + box->viewport()->pos())),
+         box, 1, QEvent::Drop);
+    EXPECT_EQ(box->text(), text);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("boats"));
+    EXPECT_FALSE(box->isUndoAvailable());
+}
+
+// Dropped on another box the selection moves there, or with Ctrl is copied.
+TEST_F(X11Test, DraggingTheSelectionToAnotherBoxMovesOrCopiesIt)
+{
+    auto *box = add<TextBox>({10, 40, 265, 81});
+    auto *line = add<LineBox>({10, 150, 265, 19});
+    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    show();
+    box->setText(QStringLiteral("sailing boats"));
+    const QPoint from = box->positionRect(10).center() + box->viewport()->pos();
+
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        for (QWidget *target : {static_cast<QWidget *>(line), static_cast<QWidget *>(qtBox)}) {
+            box->setText(QStringLiteral("sailing boats"));
+            box->setSelection(8, 5);
+            line->setText(QStringLiteral("tall "));
+            qtBox->setPlainText(QStringLiteral("tall "));
+            hand(dragSteps(box->mapToGlobal(from), target->mapToGlobal(QPoint(200, 9)), copy),
+                 [&] { return plainText(target) != QStringLiteral("tall "); });
+
+            EXPECT_EQ(plainText(target), QStringLiteral("tall boats"));
+            EXPECT_EQ(box->text(), copy ? QStringLiteral("sailing boats") : QStringLiteral("sailing "));
+        }
+    }
+}
+
+// Dropped on another program the selection moves there: the other program
+// here is this one started again, showing Qt's plain text box.
+TEST_F(X11Test, DraggingTheSelectionToAnotherProgramMovesIt)
+{
+    const QPoint targetAt(700, 60);
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--drop-target"), QString::number(targetAt.x()), QString::number(targetAt.y())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.canReadLine(); }, handTimeout))
+        << other.readAllStandardError().toStdString();
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("ready"));
+    auto *box = add<TextBox>({10, 40, 265, 81});
+    show();
+    box->setText(QStringLiteral("sailing boats"));
+    box->setSelection(8, 5);
+
+    hand(dragSteps(box->mapToGlobal(box->positionRect(10).center() + box->viewport()->pos()),
+                   targetAt + QPoint(100, 40)),
+         [&] { return other.canReadLine(); });
+
+    EXPECT_EQ(QString::fromUtf8(other.readLine()).trimmed(), QStringLiteral("boats"));
+    EXPECT_EQ(box->text(), QStringLiteral("sailing "));
+    other.terminate();
+    other.waitForFinished();
+}
+
+// The other program: Qt's plain text box in a window of its own, which says
+// what is dropped on it until it is ended.
+int runDropTarget(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QPlainTextEdit target;
+    target.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), 265, 81);
+    QObject::connect(&target, &QPlainTextEdit::textChanged, [&target] {
+        std::printf("%s\n", target.toPlainText().toUtf8().constData());
+        std::fflush(stdout);
+    });
+    target.show();
+    if (!QTest::qWaitForWindowExposed(&target))
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return application.exec();
+}
+
 // An Xvfb of the test's own, on a display no one else has: the server
 // picks a free one and writes its number out (-displayfd), so two tests
 // starting servers at once never take the same.
@@ -395,13 +552,15 @@ private:
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--drop-target") == 0)
+        return quorvin::runDropTarget(argc, argv);
     const quorvin::OwnXServer server;
     if (server.display().empty()) {
         std::fprintf(stderr, "Xvfb could not be started: the test needs it (Debian's xvfb package)\n");
         return 1;
     }
     // The X server, not the offscreen platform the other tests use; xdotool
-    // finds it too.
+    // and the other program started here find it too.
     setenv("DISPLAY", (":" + server.display()).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     testing::InitGoogleTest(&argc, argv);
