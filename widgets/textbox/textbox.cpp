@@ -558,8 +558,9 @@ bool TextBox::onSelection(const QPoint &point)
     const int position = positionAt(point);
     if (position < selectionStart() || position > selectionEnd())
         return false;
+    // The run under the point, and where it is drawn.
     Run run;
-    qreal left = lineEditHorizontalMargin;
+    qreal origin = lineEditHorizontalMargin;
     if (isSingleLine()) {
         run = singleLineRun();
     } else {
@@ -568,8 +569,9 @@ bool TextBox::onSelection(const QPoint &point)
         if (row < 0 || index >= m_lines->count())
             return false;
         run = runForLine(index);
-        left = sideMargin - (m_wrap ? 0 : horizontalScrollBar()->value()) + run.x;
+        origin = sideMargin - (m_wrap ? 0 : horizontalScrollBar()->value());
     }
+    const qreal left = origin + run.x;
     return point.x() >= left && point.x() <= left + run.layout->lineAt(0).naturalTextWidth();
 }
 

@@ -194,7 +194,7 @@ private:
 
     bool onSelection(const QPoint &point);
     QPoint insideText(const QPoint &point) const;
-    void selectTo(const QPoint &point);
+    void selectTo(int position, bool showCursor);
     void autoScroll();
     void startDrag();
     void moveSelectionTo(int position);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -477,7 +478,10 @@ void TextBox::mouseMoveEvent(QMouseEvent *event)
         m_autoScrollTimer.stop();
     else if (!m_autoScrollTimer.isActive())
         m_autoScrollTimer.start(100, this);
-    selectTo(point);
+    // Out of the box the selection reaches the nearest text in view; a
+    // multi-line box keeps its view still under the pointer, as Qt's plain
+    // text box does, and only the timer scrolls it.
+    selectTo(positionAt(insideText(point)), isSingleLine());
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)
@@ -506,9 +510,10 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
     copyToSelectionClipboard();
 }
 
-void TextBox::selectTo(const QPoint &point)
+// The selection dragged on to `position`, word by word after a double
+// click.
+void TextBox::selectTo(int position, bool showCursor)
 {
-    const int position = positionAt(insideText(point));
     if (m_wordStart >= 0) {
         selectWordAt(position, true);
         return;
@@ -516,10 +521,7 @@ void TextBox::selectTo(const QPoint &point)
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     m_buffer.setSelection(oldAnchor, position);
-    m_goalX = -1;
-    // A multi-line box keeps its view still under the pointer, as Qt's
-    // plain text box does; only the timer scrolls it.
-    cursorMoved(oldCursor, oldAnchor, isSingleLine());
+    cursorMoved(oldCursor, oldAnchor, showCursor);
 }
 
 // A step of scrolling while the pointer is held outside the text, as Qt's
@@ -539,17 +541,26 @@ void TextBox::autoScroll()
     }
     const int delta = qMax(7, qMax(outX, outY));
     m_autoScrollTimer.start(4900 / (delta * delta), this);
+    const QPoint inView = insideText(point);
+    if (isSingleLine()) {
+        // The selection takes the character beyond the edge, which brings
+        // it into view.
+        const int edge = positionAt(inView);
+        const int reach = QFontMetrics(font()).averageCharWidth();
+        int beyond = positionAt(inView + QPoint(left ? -reach : reach, 0));
+        if (beyond == edge)
+            beyond = step(edge, left ? -1 : +1, false);
+        selectTo(beyond, true);
+        return;
+    }
     const auto action = [](bool back) {
         return back ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
     };
-    if (isSingleLine() && outX > 0)
-        m_first = step(m_first, left ? -1 : +1, false);
     if (outY > 0)
         verticalScrollBar()->triggerAction(action(above));
-    if (outX > 0 && !isSingleLine() && !m_wrap)
+    if (outX > 0 && !m_wrap)
         horizontalScrollBar()->triggerAction(action(left));
-    selectTo(point);
-    viewport()->update();
+    selectTo(positionAt(inView), false);
 }
 
 // The selection dragged, as text: moved by default, copied with Ctrl, into

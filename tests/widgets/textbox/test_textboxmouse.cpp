@@ -517,7 +517,16 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         return position == reach(at);
     };
 
+    const auto scrolledTo = [](QAbstractScrollArea *box) {
+        return QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    };
+    const QPoint ourView = scrolledTo(ours);
     const int ourPress = drag(ours->viewport(), [ours] { return ours->cursorPosition(); });
+    // The pointer's own moves leave a multi-line box's view where it is, as
+    // in Qt's plain text box; only the timer scrolls it.
+    if (multiLine) {
+        EXPECT_EQ(scrolledTo(ours), ourView);
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return reached(ourPress, ours->cursorPosition()); }, 10000))
         << ours->cursorPosition();
     EXPECT_EQ(row.backwards ? ours->selectionEnd() : ours->selectionStart(), ourPress);
@@ -528,7 +537,9 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     EXPECT_FALSE(scrolling(ours));
 
     if (qt) {
+        const QPoint qtView = scrolledTo(qt);
         const int qtPress = drag(qt->viewport(), [qt] { return qt->textCursor().position(); });
+        EXPECT_EQ(scrolledTo(qt), qtView);
         EXPECT_TRUE(QTest::qWaitFor([&] { return reached(qtPress, qt->textCursor().position()); }, 10000))
             << qt->textCursor().position();
         QTest::mouseRelease(qt->viewport(), Qt::LeftButton, {}, outside);
