@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -88,6 +89,14 @@ QString qtSelection(const QPlainTextEdit *box)
     return box->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
+// A box lays its lines out a slice at a time from a timer of no interval;
+// once that has stopped, every line stands where it will stay.
+bool laidOut(QObject *box)
+{
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(box);
+    return std::none_of(timers.begin(), timers.end(), [](const auto &timer) { return timer.interval == 0; });
+}
+
 struct Key {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -120,8 +129,9 @@ TEST_P(MovingKeysTest, MoveAsInQtsPlainTextBox)
     show();
     ours->setText(row.text);
     qt->setPlainText(row.text);
-    // All lines laid out, as they are once the box has had a moment.
-    ours->lineCount();
+    // Every line laid out, as it is once the box has had a moment: until
+    // then the lines not yet reached are estimated.
+    ASSERT_TRUE(QTest::qWaitFor([ours] { return laidOut(ours); }));
     const int start = row.start >= 0 ? row.start : static_cast<int>(row.text.size()) + row.start + 1;
     ours->setCursorPosition(start);
     setQtCursor(qt, start, start);
