@@ -7,12 +7,13 @@ QUORVIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What the program and its tests need on Debian 12 (the text box's
 # accessibility tests turn Qt's accessibility on through its private headers;
 # the screen reader test runs quorvin on the accessibility bus, AT-SPI, with
-# a session bus of its own and pyatspi as the client).
+# a session bus of its own and pyatspi as the client; xdotool is the hand
+# that drags text between the text boxes on a virtual X screen).
 QUORVIN_BUILD_PACKAGES=(
     cmake ninja-build g++ make
     qt6-base-dev qt6-base-private-dev libgl-dev fonts-dejavu-core fonts-liberation2
     libgtest-dev googletest libbenchmark-dev
-    xvfb xauth weston qt6-wayland
+    xvfb xauth xdotool weston qt6-wayland
     at-spi2-core dbus-daemon python3-pyatspi
 )
 

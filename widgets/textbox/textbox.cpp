@@ -276,6 +276,9 @@ void TextBox::clear()
 
 void TextBox::edit(int from, int to, const QString &text, EditKind kind)
 {
+    // Inserting nothing is no edit: it must not cost the redo history.
+    if (from == to && text.isEmpty())
+        return;
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     const bool announce = QAccessible::isActive();
@@ -348,8 +351,10 @@ void TextBox::selectAll()
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     m_buffer.setSelection(0, m_buffer.length());
-    cursorMoved(oldCursor, oldAnchor);
-    copyToSelectionClipboard();
+    // Qt's plain text box selects everything where the view stands; a line
+    // edit shows its cursor at the end. Only keys copy it to the X
+    // selection: tabbing into a line edit or its menu's Select All never do.
+    cursorMoved(oldCursor, oldAnchor, isSingleLine());
 }
 
 void TextBox::deselect()
@@ -399,7 +404,9 @@ void TextBox::cut()
 void TextBox::paste()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty() || hasSelectedText())
+    // With nothing to paste, a line edit takes the selection out and Qt's
+    // plain text box keeps it: each box does as its own kind does.
+    if (!text.isEmpty() || (isSingleLine() && hasSelectedText()))
         insert(text);
 }
 
@@ -427,9 +434,11 @@ void TextBox::moveCursor(int position, bool keepAnchor, bool keepGoal)
     cursorMoved(oldCursor, oldAnchor);
 }
 
-void TextBox::cursorMoved(int oldCursor, int oldAnchor)
+void TextBox::cursorMoved(int oldCursor, int oldAnchor, bool showCursor)
 {
-    ensureCursorVisible();
+    m_pageY = -1;
+    if (showCursor)
+        ensureCursorVisible();
     restartBlinking();
     viewport()->update();
     updateMicroFocus();
@@ -573,6 +582,43 @@ int TextBox::positionAt(const QPoint &point)
     const VisualLines::Run span = m_lines->runCovering(line.paragraph, x, x + 1);
     const Run run{span.from, span.to, span.x, layoutFor(span.from, span.to)};
     return hitInRun(run, x - span.x, paragraphEnd, paragraphEnd);
+}
+
+// Whether a point is on the selected text itself, not merely level with it:
+// past the end of a line a press starts a new selection, as in Qt's boxes.
+bool TextBox::onSelection(const QPoint &point)
+{
+    if (!hasSelectedText())
+        return false;
+    const int position = positionAt(point);
+    if (position < selectionStart() || position > selectionEnd())
+        return false;
+    // The run under the point, and where it is drawn.
+    Run run;
+    qreal origin = lineEditHorizontalMargin;
+    if (isSingleLine()) {
+        run = singleLineRun();
+    } else {
+        const int row = static_cast<int>(std::floor(static_cast<double>(point.y() - m_topMargin) / m_pitch));
+        const int index = topLine() + row;
+        if (row < 0 || index >= m_lines->count())
+            return false;
+        run = runForLine(index);
+        origin = sideMargin - (m_wrap ? 0 : horizontalScrollBar()->value());
+    }
+    const qreal left = origin + run.x;
+    return point.x() >= left && point.x() <= left + run.layout->lineAt(0).naturalTextWidth();
+}
+
+// The point nearest to `point` where the text is in view: a selection
+// dragged out of the box reaches no further, and the timer scrolls on.
+QPoint TextBox::insideText(const QPoint &point) const
+{
+    const int right = viewport()->width() - (isSingleLine() ? lineEditHorizontalMargin : sideMargin) - m_cursorWidth;
+    if (isSingleLine())
+        return {qBound(lineEditHorizontalMargin, point.x(), qMax(lineEditHorizontalMargin, right)), point.y()};
+    const int x = m_wrap ? point.x() : qBound(sideMargin, point.x(), qMax(sideMargin, right));
+    return {x, qBound(m_topMargin, point.y(), qMax(m_topMargin, viewport()->height() - 1))};
 }
 
 // The x of a place in the viewport, and its line.
@@ -747,7 +793,11 @@ void TextBox::paintEvent(QPaintEvent *event)
         const QPointF origin(x, top + m_ascent - qRound(line.ascent()));
         QList<QTextLayout::FormatRange> selections;
         const int from = qMax(selectionStart(), run.from);
-        const int to = qMin(selectionEnd(), run.to);
+        int to = qMin(selectionEnd(), run.to);
+        // A selected line break shows as a sliver past its line's end, as
+        // Qt's plain text box draws it.
+        if (selectionStart() <= run.to && selectionEnd() > run.to && m_buffer.text().at(run.to) == u'\n')
+            ++to;
         if (to > from) {
             QTextLayout::FormatRange range;
             range.start = from - run.from;
@@ -899,6 +949,8 @@ void TextBox::timerEvent(QTimerEvent *event)
         updateScrollBars();
     } else if (event->timerId() == m_tripleClickTimer.timerId()) {
         m_tripleClickTimer.stop();
+    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
+        autoScroll();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

@@ -199,14 +199,23 @@ private:
     void edit(int from, int to, const QString &text, EditKind kind);
     void changed(const TextChange &change, const QString &removed, const QString &added);
     void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
-    void cursorMoved(int oldCursor, int oldAnchor);
+    void cursorMoved(int oldCursor, int oldAnchor, bool showCursor = true);
     void copyToSelectionClipboard() const;
 
     int step(int position, int direction, bool words) const;
     int lineEdgeStep(int position, bool toEnd);
     int verticalStep(int position, int lines);
+    int pageStep(int position, int direction);
+    int backspaceStart(int position) const;
     void selectWordAt(int position, bool extend);
     bool handleKey(QKeyEvent *event);
+
+    bool onSelection(const QPoint &point);
+    QPoint insideText(const QPoint &point) const;
+    void selectTo(int position, bool showCursor);
+    void autoScroll();
+    void startDrag();
+    void moveSelectionTo(int position);
 
     Run runForLine(int line);
     Run singleLineRun();
@@ -260,6 +269,8 @@ private:
     // right to left has its places below zero.
     static constexpr qreal noGoal = -1e18;
     qreal m_goalX = noGoal;
+    // Where in the view a run of Page Up and Page Down keeps the cursor.
+    int m_pageY = -1;
     bool m_cursorOn = false;
     bool m_selecting = false;
     int m_wordStart = -1;
@@ -269,6 +280,15 @@ private:
     QBasicTimer m_blinkTimer;
     QBasicTimer m_layoutTimer;
     QBasicTimer m_tripleClickTimer;
+    // A press on the selection that may become a drag of it, where it was
+    // pressed; and whether this box's own drag is under way, and ended in it.
+    bool m_mightDrag = false;
+    QPoint m_pressPoint;
+    bool m_dragging = false;
+    bool m_droppedOnSelf = false;
+    // Selecting with the pointer outside the text scrolls towards it.
+    QBasicTimer m_autoScrollTimer;
+    QPoint m_autoScrollPoint;
 
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditFormats;

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -37,6 +40,15 @@ bool typesText(const QKeyEvent *event)
         return false;
     return first.isPrint() || first.category() == QChar::Other_PrivateUse
            || (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+// The parts of an emoji that Backspace takes with the rest of it: regional
+// indicators, skin tones and the emoji planes, tags, the zero width joiner,
+// the emoji variation selector and the keycap.
+bool isEmojiPart(char32_t code)
+{
+    return (code >= 0x1F000 && code <= 0x1FAFF) || (code >= 0xE0020 && code <= 0xE007F) || code == 0x200D
+           || code == 0xFE0F || code == 0x20E3;
 }
 
 } // namespace
@@ -104,6 +116,73 @@ int TextBox::verticalStep(int position, int lines)
     const VisualLines::Run span = m_lines->runCovering(to.paragraph, goal, goal + 1);
     Run run{span.from, span.to, span.x, layoutFor(span.from, span.to)};
     return hitInRun(run, goal - span.x, to.end, to.end);
+}
+
+// Page Down and Page Up as Qt's plain text box has them: the view moves by
+// the lines wholly in it, and the cursor keeps the height in the view the
+// first of a run of these keys found it at; at the end or the start it goes
+// to the last or the first line. Qt's box keeps its top margin above the
+// first line only, so its pages and heights are reckoned with the margin at
+// the top of the text and without it elsewhere, and these are too: the
+// cursor then lands where it lands in Qt's box.
+int TextBox::pageStep(int position, int direction)
+{
+    const int height = viewport()->height();
+    const auto margin = [this](int top) { return top == 0 ? m_topMargin : 0; };
+    const auto y = [&](int line, int top) { return margin(top) + (line - top) * m_pitch; };
+    const int line = m_lines->lineOf(position);
+    const int last = m_lines->count() - 1;
+    const int visible = visibleLines();
+    int top = topLine();
+    if (line < top)
+        top = line;
+    else if (line >= top + visible)
+        top = line - visible + 1;
+    if (m_pageY < 0)
+        m_pageY = y(line, top);
+    int target = line;
+    if (direction > 0) {
+        const int next = top + qMax(1, (height - margin(top)) / m_pitch);
+        if (next > last)
+            return verticalStep(position, last - line);
+        const int newTop = qMin(next, qMax(0, last + 1 - visible));
+        do
+            ++target;
+        while (target < last && y(target, newTop) < m_pageY);
+        setTopLine(newTop);
+    } else {
+        if (top == 0)
+            return verticalStep(position, -line);
+        const int newTop = qMax(0, top - qMax(1, height / m_pitch));
+        do
+            --target;
+        while (target > 0 && y(target, newTop) > m_pageY);
+        setTopLine(newTop);
+    }
+    return verticalStep(position, target - line);
+}
+
+// Where Backspace starts erasing: one character back, so an accent can be
+// taken off its letter as in Qt's boxes, but an emoji whole, with its skin
+// tone, keycap or flag's second half and whatever a joiner binds to it,
+// where Qt's boxes leave part of one behind.
+int TextBox::backspaceStart(int position) const
+{
+    const int character = m_buffer.characterStart(position - 1);
+    const int cluster = step(position, -1, false);
+    if (cluster >= character)
+        return character;
+    const QString &text = m_buffer.text();
+    for (int i = cluster; i < position; ++i) {
+        char32_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < position && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (isEmojiPart(code))
+            return cluster;
+    }
+    return character;
 }
 
 void TextBox::selectWordAt(int position, bool extend)
@@ -183,13 +262,27 @@ bool TextBox::handleKey(QKeyEvent *event)
     } else if (key(QKeySequence::MoveToEndOfDocument) || key(QKeySequence::SelectEndOfDocument)) {
         moveCursor(m_buffer.length(), key(QKeySequence::SelectEndOfDocument));
     } else if (multi && (key(QKeySequence::MoveToNextLine) || key(QKeySequence::SelectNextLine))) {
-        moveCursor(verticalStep(cursor, +1), key(QKeySequence::SelectNextLine), true);
+        const bool select = key(QKeySequence::SelectNextLine);
+        const int to = verticalStep(cursor, +1);
+        // Shift+Down on the last line selects to the end, as in Qt's plain
+        // text box; Down alone stays.
+        const bool toEnd = select && to == cursor;
+        moveCursor(toEnd ? m_buffer.length() : to, select, !toEnd);
     } else if (multi && (key(QKeySequence::MoveToPreviousLine) || key(QKeySequence::SelectPreviousLine))) {
-        moveCursor(verticalStep(cursor, -1), key(QKeySequence::SelectPreviousLine), true);
+        const bool select = key(QKeySequence::SelectPreviousLine);
+        const int to = verticalStep(cursor, -1);
+        const bool toStart = select && to == cursor;
+        moveCursor(toStart ? 0 : to, select, !toStart);
     } else if (multi && (key(QKeySequence::MoveToNextPage) || key(QKeySequence::SelectNextPage))) {
-        moveCursor(verticalStep(cursor, visibleLines()), key(QKeySequence::SelectNextPage), true);
+        const int to = pageStep(cursor, +1);
+        const int pageY = m_pageY;
+        moveCursor(to, key(QKeySequence::SelectNextPage), true);
+        m_pageY = pageY;
     } else if (multi && (key(QKeySequence::MoveToPreviousPage) || key(QKeySequence::SelectPreviousPage))) {
-        moveCursor(verticalStep(cursor, -visibleLines()), key(QKeySequence::SelectPreviousPage), true);
+        const int to = pageStep(cursor, -1);
+        const int pageY = m_pageY;
+        moveCursor(to, key(QKeySequence::SelectPreviousPage), true);
+        m_pageY = pageY;
     } else if (key(QKeySequence::Delete)) {
         if (hasSelectedText())
             deleteSelection();
@@ -209,8 +302,7 @@ bool TextBox::handleKey(QKeyEvent *event)
         if (hasSelectedText()) {
             deleteSelection();
         } else if (cursor > 0) {
-            // One character at a time, so an accent can be taken off its letter.
-            edit(m_buffer.characterStart(cursor - 1), cursor, QString(), EditKind::EraseBackward);
+            edit(backspaceStart(cursor), cursor, QString(), EditKind::EraseBackward);
         }
     } else if (isEnter(event)) {
         const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -229,7 +321,9 @@ void TextBox::keyPressEvent(QKeyEvent *event)
 {
     if (handleKey(event)) {
         event->accept();
-        if (hasSelectedText() && (event->modifiers() & Qt::ShiftModifier))
+        // Whatever key leaves a selection puts it in the X selection, as in
+        // Qt's boxes: Shift with the arrows, Ctrl+A.
+        if (hasSelectedText())
             copyToSelectionClipboard();
     } else {
         event->ignore();
@@ -338,6 +432,7 @@ void TextBox::focusOutEvent(QFocusEvent *event)
 void TextBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
+    m_mightDrag = false;
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         moveCursor(positionAt(point), false);
         insert(QGuiApplication::clipboard()->text(QClipboard::Selection));
@@ -347,35 +442,63 @@ void TextBox::mousePressEvent(QMouseEvent *event)
         return;
     if (m_tripleClickTimer.isActive()
         && (point - m_tripleClickPoint).manhattanLength() < QApplication::startDragDistance()) {
-        // A third click selects the paragraph, all of a single-line box.
+        // A third click selects the paragraph with its line break, as in Qt's
+        // plain text box; all of a single-line box.
         const int paragraph = m_buffer.paragraphAt(positionAt(point));
         const int oldCursor = m_buffer.cursor();
         const int oldAnchor = m_buffer.anchor();
-        m_buffer.setSelection(m_buffer.paragraphStart(paragraph), m_buffer.paragraphEnd(paragraph));
+        m_buffer.setSelection(m_buffer.paragraphStart(paragraph),
+                              qMin(m_buffer.paragraphEnd(paragraph) + 1, m_buffer.length()));
         cursorMoved(oldCursor, oldAnchor);
         m_tripleClickTimer.stop();
         m_selecting = false;
+        copyToSelectionClipboard();
         return;
     }
     m_wordStart = m_wordEnd = -1;
+    if (!(event->modifiers() & Qt::ShiftModifier) && onSelection(point)) {
+        // Maybe the start of dragging the selection; released unmoved, it
+        // puts the cursor there.
+        m_mightDrag = true;
+        m_pressPoint = point;
+        return;
+    }
     moveCursor(positionAt(point), event->modifiers() & Qt::ShiftModifier);
     m_selecting = true;
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+    if (!(event->buttons() & Qt::LeftButton))
         return;
-    const int position = positionAt(event->position().toPoint());
-    if (m_wordStart >= 0)
-        selectWordAt(position, true);
-    else
-        moveCursor(position, true);
+    const QPoint point = event->position().toPoint();
+    if (m_mightDrag) {
+        if ((point - m_pressPoint).manhattanLength() > QApplication::startDragDistance())
+            startDrag();
+        return;
+    }
+    if (!m_selecting)
+        return;
+    m_autoScrollPoint = point;
+    if (viewport()->rect().contains(point))
+        m_autoScrollTimer.stop();
+    else if (!m_autoScrollTimer.isActive())
+        m_autoScrollTimer.start(100, this);
+    // Out of the box the selection reaches the nearest text in view; a
+    // multi-line box keeps its view still under the pointer, as Qt's plain
+    // text box does, and only the timer scrolls it.
+    selectTo(positionAt(insideText(point)), isSingleLine());
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && m_selecting) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_autoScrollTimer.stop();
+    if (m_mightDrag) {
+        m_mightDrag = false;
+        moveCursor(positionAt(event->position().toPoint()), false);
+    } else if (m_selecting) {
         m_selecting = false;
         copyToSelectionClipboard();
     }
@@ -391,6 +514,104 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
     m_tripleClickPoint = point;
     m_tripleClickTimer.start(QApplication::doubleClickInterval(), this);
     copyToSelectionClipboard();
+}
+
+// The selection dragged on to `position`, word by word after a double
+// click.
+void TextBox::selectTo(int position, bool showCursor)
+{
+    if (m_wordStart >= 0) {
+        selectWordAt(position, true);
+        return;
+    }
+    const int oldCursor = m_buffer.cursor();
+    const int oldAnchor = m_buffer.anchor();
+    m_buffer.setSelection(oldAnchor, position);
+    cursorMoved(oldCursor, oldAnchor, showCursor);
+}
+
+// A step of scrolling while the pointer is held outside the text, as Qt's
+// boxes do it: quicker the further out the pointer is.
+void TextBox::autoScroll()
+{
+    const QRect view = viewport()->rect();
+    const QPoint point = m_autoScrollPoint;
+    const bool left = point.x() < view.left();
+    const bool above = point.y() < view.top();
+    const int outX = left ? view.left() - point.x() : point.x() - view.right();
+    // A single-line box has nothing above or below to scroll to.
+    const int outY = isSingleLine() ? 0 : above ? view.top() - point.y() : point.y() - view.bottom();
+    if (!m_selecting || (outX <= 0 && outY <= 0)) {
+        m_autoScrollTimer.stop();
+        return;
+    }
+    const int delta = qMax(7, qMax(outX, outY));
+    m_autoScrollTimer.start(4900 / (delta * delta), this);
+    const QPoint inView = insideText(point);
+    if (isSingleLine()) {
+        // The selection takes the character beyond the edge, which brings
+        // it into view.
+        const int edge = positionAt(inView);
+        const int reach = QFontMetrics(font()).averageCharWidth();
+        int beyond = positionAt(inView + QPoint(left ? -reach : reach, 0));
+        if (beyond == edge)
+            beyond = step(edge, left ? -1 : +1, false);
+        selectTo(beyond, true);
+        return;
+    }
+    const auto action = [](bool back) {
+        return back ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+    };
+    if (outY > 0)
+        verticalScrollBar()->triggerAction(action(above));
+    if (outX > 0 && !m_wrap)
+        horizontalScrollBar()->triggerAction(action(left));
+    selectTo(positionAt(inView), false);
+}
+
+// The selection dragged, as text: moved by default, copied with Ctrl, into
+// this box, another, or another program.
+void TextBox::startDrag()
+{
+    m_mightDrag = false;
+    const int from = selectionStart();
+    const QString text = selectedText();
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QPointer<TextBox> self(this);
+    m_dragging = true;
+    m_droppedOnSelf = false;
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (!self)
+        return;
+    m_dragging = false;
+    // Moved away, it leaves this box in an edit of its own; a move within
+    // the box was made whole by the drop.
+    if (action == Qt::MoveAction && !m_droppedOnSelf
+        && QStringView(m_buffer.text()).mid(from, text.size()) == text)
+        edit(from, from + static_cast<int>(text.size()), QString(), EditKind::Other);
+}
+
+// The selection moved within the box in one edit, so one undo puts it back;
+// dropped on itself, nothing changes.
+void TextBox::moveSelectionTo(int position)
+{
+    const int from = selectionStart();
+    const int to = selectionEnd();
+    if (position >= from && position <= to)
+        return;
+    const QString &text = m_buffer.text();
+    const QString moved = text.mid(from, to - from);
+    const int length = to - from;
+    if (position > to) {
+        edit(from, position, text.mid(to, position - to) + moved, EditKind::Other);
+        setSelection(position - length, length);
+    } else {
+        edit(position, to, moved + text.mid(position, from - position), EditKind::Other);
+        setSelection(position, length);
+    }
 }
 
 QMenu *TextBox::createStandardContextMenu()
@@ -462,8 +683,19 @@ void TextBox::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    moveCursor(positionAt(event->position().toPoint()), false);
-    insert(event->mimeData()->text());
+    const int position = positionAt(event->position().toPoint());
+    if (m_dragging && event->dropAction() == Qt::MoveAction) {
+        m_droppedOnSelf = true;
+        moveSelectionTo(position);
+    } else if (m_dragging) {
+        // A copy of its own text is selected, as moved text is, and undone
+        // it leaves the selection it was copied from.
+        edit(position, position, event->mimeData()->text(), EditKind::Other);
+        setSelection(position, cursorPosition() - position);
+    } else {
+        moveCursor(position, false);
+        insert(event->mimeData()->text());
+    }
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
 }

@@ -140,6 +140,14 @@ TextChange TextBuffer::replace(int from, int to, QString text, EditKind kind)
     if (from > to)
         std::swap(from, to);
     text = applyLineRule(std::move(text), m_rule);
+    // Nothing put in and nothing taken out is no edit, and nothing to undo:
+    // what could still be redone stays.
+    if (from == to && text.isEmpty()) {
+        TextChange none;
+        none.position = from;
+        none.paragraph = paragraphAt(from);
+        return none;
+    }
     const QString removed = m_text.mid(from, to - from);
     if (!merge(from, to, text, removed, kind)) {
         m_history.resize(m_done);

@@ -57,7 +57,8 @@ public:
     void setSelection(int anchor, int cursor);
 
     // Replaces [from, to) as the user does: the text is given the box's line
-    // rule, the cursor ends after it, and the edit can be undone.
+    // rule, the cursor ends after it, and the edit can be undone. Replacing
+    // nothing with nothing changes nothing, the cursor and history included.
     TextChange replace(int from, int to, QString text, EditKind kind = EditKind::Other);
 
     // Replaces everything, as a program does: nothing to undo afterwards.

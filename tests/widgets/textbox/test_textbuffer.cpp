@@ -92,10 +92,13 @@ TEST(TextBuffer, ParagraphsFollowEveryEditAndUndoRedoRetraceThem)
         const int length = buffer.length();
         const int from = static_cast<int>(random() % static_cast<unsigned>(length + 1));
         const int to = qMin(length, from + static_cast<int>(random() % 12));
-        buffer.replace(from, to, pieces.at(static_cast<int>(random() % static_cast<unsigned>(pieces.size()))));
+        const QString piece = pieces.at(static_cast<int>(random() % static_cast<unsigned>(pieces.size())));
+        buffer.replace(from, to, piece);
         buffer.setSelection(0, 0);
         ASSERT_EQ(paragraphStartsIn(buffer), paragraphStartsOf(buffer.text())) << "after edit " << i;
-        texts.push_back(buffer.text());
+        // Nothing replaced by nothing is no edit, and leaves nothing to undo.
+        if (from != to || !piece.isEmpty())
+            texts.push_back(buffer.text());
     }
     for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {
         ASSERT_TRUE(buffer.undo());
