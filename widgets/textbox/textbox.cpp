@@ -362,28 +362,26 @@ void TextBox::deselect()
     moveCursor(m_buffer.cursor(), false);
 }
 
-// Undoing and redoing are edits a screen reader is told of like any other.
 void TextBox::undo()
 {
-    const int oldCursor = m_buffer.cursor();
-    const int oldAnchor = m_buffer.anchor();
-    const bool announce = QAccessible::isActive();
-    QString removed;
-    QString added;
-    if (const auto change = m_buffer.undo(announce ? &removed : nullptr, announce ? &added : nullptr)) {
-        changed(*change, removed, added);
-        cursorMoved(oldCursor, oldAnchor);
-    }
+    stepThroughHistory(&TextBuffer::undo);
 }
 
 void TextBox::redo()
 {
+    stepThroughHistory(&TextBuffer::redo);
+}
+
+// Undoing and redoing are edits a screen reader is told of like any other;
+// what they took out and put in is only asked for when one listens.
+void TextBox::stepThroughHistory(std::optional<TextChange> (TextBuffer::*historyStep)(QString *, QString *))
+{
     const int oldCursor = m_buffer.cursor();
     const int oldAnchor = m_buffer.anchor();
     const bool announce = QAccessible::isActive();
     QString removed;
     QString added;
-    if (const auto change = m_buffer.redo(announce ? &removed : nullptr, announce ? &added : nullptr)) {
+    if (const auto change = (m_buffer.*historyStep)(announce ? &removed : nullptr, announce ? &added : nullptr)) {
         changed(*change, removed, added);
         cursorMoved(oldCursor, oldAnchor);
     }

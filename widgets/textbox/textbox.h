@@ -197,6 +197,7 @@ private:
     void invalidateLayouts();
 
     void edit(int from, int to, const QString &text, EditKind kind);
+    void stepThroughHistory(std::optional<TextChange> (TextBuffer::*historyStep)(QString *, QString *));
     void changed(const TextChange &change, const QString &removed, const QString &added);
     void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
     void cursorMoved(int oldCursor, int oldAnchor, bool showCursor = true);

@@ -6,7 +6,7 @@
 #include "widgets/textbox/textbox.h"
 #include "widgets/textbox/textbuffer.h"
 #include "widgets/textbox/visuallines.h"
-#include "tests/support/widgettest.h"
+#include "tests/widgets/textbox/boxwindowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -229,31 +229,17 @@ int columnAt(TextBox *box, int position)
     return box->positionRect(position).x();
 }
 
-class RtlTest : public testing::WidgetTest {
+class RtlTest : public testing::BoxWindowTest {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<QWidget>();
+        BoxWindowTest::SetUp();
         window->resize(600, 500);
         // A face that has Hebrew and Arabic letters, whatever the platform
         // would pick.
         window->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         const QFontMetrics metrics(window->font());
         ASSERT_TRUE(metrics.inFontUcs4(U'ש') && metrics.inFontUcs4(U'م')) << "no Hebrew or Arabic in the face";
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        WidgetTest::TearDown();
-    }
-
-    template <class Box>
-    Box *add(const QRect &geometry)
-    {
-        auto *box = new Box(window.get());
-        box->setGeometry(geometry);
-        return box;
     }
 
     TextBox *addTextBox(const QRect &geometry, bool wrap)
@@ -279,14 +265,6 @@ protected:
         box->setVerticalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         box->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     }
-
-    void show()
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    std::unique_ptr<QWidget> window;
 };
 
 struct Step {

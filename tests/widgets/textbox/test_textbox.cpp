@@ -1,6 +1,6 @@
 #include "widgets/textbox/textbox.h"
 #include "tests/support/screenreader.h"
-#include "tests/support/widgettest.h"
+#include "tests/widgets/textbox/boxwindowtest.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,39 +21,7 @@
 namespace quorvin {
 namespace {
 
-// A window holding one of our boxes and the Qt box it stands in for, side
-// by side with the same size: what a user does to one is done to the other,
-// and both must end the same.
-class TextBoxTest : public testing::WidgetTest {
-protected:
-    void SetUp() override
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        WidgetTest::TearDown();
-    }
-
-    template <class Box>
-    Box *add(const QRect &geometry)
-    {
-        auto *box = new Box(window.get());
-        box->setGeometry(geometry);
-        return box;
-    }
-
-    void show()
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    std::unique_ptr<QWidget> window;
-};
+using TextBoxTest = testing::BoxWindowTest;
 
 struct Step {
     Qt::Key key = Qt::Key_unknown;

@@ -1,7 +1,7 @@
 // What a screen reader asks of the text boxes and is told, beside what Qt's
 // own boxes tell it.
 #include "widgets/textbox/textbox.h"
-#include "tests/support/widgettest.h"
+#include "tests/widgets/textbox/boxwindowtest.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,12 +24,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// Texts in failures as text, not as the bytes of a QString.
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quorvin {
 namespace {
@@ -210,19 +204,9 @@ private:
     int m_changes = 0;
 };
 
-class AccessibleTest : public testing::WidgetTest {
+class AccessibleTest : public testing::BoxWindowTest {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        WidgetTest::TearDown();
-    }
+    using BoxWindowTest::add;
 
     TextBox *add(Kind kind, const QRect &geometry)
     {
@@ -231,22 +215,6 @@ protected:
         box->setGeometry(geometry);
         return box;
     }
-
-    template <class Box>
-    Box *add(const QRect &geometry)
-    {
-        auto *box = new Box(window.get());
-        box->setGeometry(geometry);
-        return box;
-    }
-
-    void show()
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    std::unique_ptr<QWidget> window;
 };
 
 QString millionCharactersOfWords()

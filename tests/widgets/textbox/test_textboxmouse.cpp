@@ -4,7 +4,7 @@
 // emoji, a paste with nothing to paste, and how a selected line break is
 // drawn. What needs a real X server is in test_textboxx11.cpp.
 #include "widgets/textbox/textbox.h"
-#include "tests/support/widgettest.h"
+#include "tests/widgets/textbox/boxwindowtest.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -24,48 +24,20 @@
 #include <memory>
 #include <vector>
 
-// Failures show the text itself.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace quorvin {
 namespace {
 
-class MouseTest : public testing::WidgetTest {
+// Multi-line boxes, ours and Qt's, with the vertical scroll bar the fields have.
+class MouseTest : public testing::BoxWindowTest {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<QWidget>();
-        window->resize(600, 400);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        WidgetTest::TearDown();
-    }
-
     template <class Box>
     Box *add(const QRect &geometry)
     {
-        auto *box = new Box(window.get());
-        box->setGeometry(geometry);
+        auto *box = BoxWindowTest::add<Box>(geometry);
         if (auto *area = qobject_cast<QAbstractScrollArea *>(box); area && !qobject_cast<LineBox *>(box))
             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         return box;
     }
-
-    void show()
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    std::unique_ptr<QWidget> window;
 };
 
 QString lines(int count, const QString &pattern)

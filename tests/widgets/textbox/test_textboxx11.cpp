@@ -9,7 +9,7 @@
 // a selection is dragged to: a window with Qt's plain text box at X, Y,
 // which prints "ready" once it is shown and then whatever is dropped on it.
 #include "widgets/textbox/textbox.h"
-#include "tests/support/widgettest.h"
+#include "tests/widgets/textbox/boxwindowtest.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -31,14 +31,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Failures show the text itself.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace quorvin {
 namespace {
@@ -91,12 +83,12 @@ QString plainText(QWidget *box)
     return qobject_cast<TextBox *>(box)->text();
 }
 
-class X11Test : public testing::WidgetTest {
+class X11Test : public testing::BoxWindowTest {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "the test needs a real X server";
-        window = std::make_unique<QWidget>();
+        BoxWindowTest::SetUp();
         window->setGeometry(40, 40, 600, 420);
     }
 
@@ -106,26 +98,7 @@ protected:
             xdotool.kill();
             xdotool.waitForFinished();
         }
-        window.reset();
-        WidgetTest::TearDown();
-    }
-
-    template <class Box>
-    Box *add(const QRect &geometry)
-    {
-        auto *box = new Box(window.get());
-        box->setGeometry(geometry);
-        return box;
-    }
-
-    void show()
-    {
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // No window manager runs on the test's server: the window takes the
-        // focus itself.
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        BoxWindowTest::TearDown();
     }
 
     // Runs xdotool's steps, and waits until they are done and `ended` says
@@ -174,7 +147,6 @@ protected:
                                             QString::number(button)};
     }
 
-    std::unique_ptr<QWidget> window;
     QProcess xdotool;
 };
 
