@@ -47,7 +47,8 @@ const QPalette palette = distinctPalette();
 
 // What the system colour of GetSysColor's `index` must be: on Windows the
 // system's own, as GetSysColor gives it; elsewhere the palette's role for it.
-QColor systemColour([[maybe_unused]] int index, QPalette::ColorGroup group, QPalette::ColorRole role)
+QColor systemColour([[maybe_unused]] int index, [[maybe_unused]] QPalette::ColorGroup group,
+                    [[maybe_unused]] QPalette::ColorRole role)
 {
 #ifdef _WIN32
     const COLORREF colour = GetSysColor(index);
