@@ -4,6 +4,33 @@
 
 namespace quorvin {
 
+std::vector<std::string> platformArguments(const std::vector<std::string> &arguments)
+{
+    // Read as QGuiApplication reads it: the word after "-platform" is its
+    // value whatever it looks like, and a "-platform" with nothing after it
+    // chooses nothing.
+    const std::string *chosen = nullptr;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-platform" || arguments[i] == "--platform")
+            chosen = &arguments[++i];
+    }
+    if (!chosen)
+        return {};
+
+    std::string names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = chosen->find(';', start);
+        const std::string entry = chosen->substr(start, end == std::string::npos ? std::string::npos : end - start);
+        names += entry.substr(0, entry.find(':'));
+        if (end == std::string::npos)
+            break;
+        names += ';';
+        start = end + 1;
+    }
+    return {"-platform", names};
+}
+
 DisplayChoice chooseDisplay(const std::vector<std::string> &arguments,
                             const std::function<std::string(const char *)> &variable)
 {

@@ -86,7 +86,11 @@ void releaseMessages(bool triedSeveral)
 
 int run(int argc, char *argv[], const std::function<void(QWidget *)> &shown)
 {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Qt reads a command line of its own; it sees only the choice of platform.
+    std::vector<std::string> given;
+    for (int i = 1; i < argc; ++i)
+        given.emplace_back(argv[i]);
+    const std::vector<std::string> arguments = platformArguments(given);
     const DisplayChoice display = chooseDisplay(arguments, variable);
     if (!display.canTry) {
         std::fprintf(stderr, "%s\n", noWindowSentence(display.reason).c_str());
@@ -94,9 +98,11 @@ int run(int argc, char *argv[], const std::function<void(QWidget *)> &shown)
     }
 
     // Qt keeps a reference to the count and the strings for the whole run.
-    std::vector<char *> qtArguments(argv, argv + argc);
-    std::vector<std::string> added = display.arguments;
-    for (std::string &argument : added)
+    std::vector<std::string> kept = arguments;
+    kept.insert(kept.end(), display.arguments.begin(), display.arguments.end());
+    char fallbackName[] = "quorvin";
+    std::vector<char *> qtArguments{argc > 0 && argv[0] ? argv[0] : fallbackName};
+    for (std::string &argument : kept)
         qtArguments.push_back(argument.data());
     int qtCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);

@@ -1,8 +1,24 @@
 # The Debian package: what `cmake --install` puts under /usr, built with
 # `cpack` in the build folder (tools/package does both).
 
-# Debian looks for a package's license under this exact name.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvin RENAME copyright)
+# Debian looks for a package's license under this exact name, in its
+# machine-readable form, which is made here from LICENSE so that the terms
+# are still written once (a paragraph's lines indented by one blank, an
+# empty line as " ."). The package holds Quorvin alone: the Qt it uses is
+# Debian's, with its own copyright file.
+string(REPLACE "\n\n" "\n.\n" licence_terms "${QUORVIN_LICENCE_TERMS}")
+string(REPLACE "\n" "\n " licence_terms " ${licence_terms}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/debian-docs/copyright
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: Quorvin\n"
+    "Upstream-Contact: Orrinvale <${QUORVIN_EMAIL}>\n"
+    "Source: ${QUORVIN_HOME_PAGE}\n"
+    "\n"
+    "Files: *\n"
+    "Copyright: ${QUORVIN_COPYRIGHT_HOLDER}\n"
+    "License: Expat\n"
+    "${licence_terms}\n")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian-docs/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvin)
 
 # The changelog and the manual page are made from the version and the release
 # date above, so both are still written only once. Debian wants them

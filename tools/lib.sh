@@ -20,10 +20,11 @@ QUORVIN_BUILD_PACKAGES=(
 # What the Windows build, its installer and its tests under Wine need: the
 # cross compiler, Wine, NSIS, and a virtual screen with a window manager,
 # keys and a clipboard for driving the windows; fonts-wine carries the faces
-# Windows has (Tahoma, MS Sans Serif).
+# Windows has (Tahoma, MS Sans Serif); perl (with its JSON::PP) writes the
+# notices of what quorvin.exe is built from.
 QUORVIN_WINDOWS_PACKAGES=(
     wine64 g++-mingw-w64-x86-64 googletest nsis
-    xvfb openbox xdotool xclip x11-utils fonts-wine
+    xvfb openbox xdotool xclip x11-utils fonts-wine perl
 )
 
 # What the desktop entry and metainfo checks and the Debian package need

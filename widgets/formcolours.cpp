@@ -5,6 +5,10 @@
 
 #include <array>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quorvin {
 namespace {
 
@@ -13,9 +17,10 @@ struct SchemeColour {
     QPalette::ColorRole role;
 };
 
-// Windows' system colours (GetSysColor's indices) and the palette role that
-// plays the same part. On the classic scheme the borders, menus and button
-// faces were all the dialog grey, which is a style's window colour here.
+// Windows' system colours (GetSysColor's indices) and, where there is no
+// GetSysColor, the palette role that plays the same part. On the classic
+// scheme the borders, menus and button faces were all the dialog grey,
+// which is a style's window colour here.
 constexpr std::array<SchemeColour, 31> scheme{{
     {QPalette::Active, QPalette::Button},           // 0 scroll bar
     {QPalette::Active, QPalette::Dark},             // 1 desktop
@@ -64,7 +69,15 @@ QColor formColour(std::uint32_t code, const QPalette &palette)
     const std::uint32_t index = code & ~systemFlag;
     if (index >= scheme.size() || index == 25)
         return {};
+#ifdef _WIN32
+    // Qt's Windows palette has no role for the borders, and fills the
+    // window roles with button face; the system knows each colour itself.
+    (void)palette;
+    const COLORREF system = GetSysColor(int(index));
+    return QColor(GetRValue(system), GetGValue(system), GetBValue(system));
+#else
     return palette.color(scheme[index].group, scheme[index].role);
+#endif
 }
 
 void setFormBackColour(QWidget *widget, std::uint32_t code)

@@ -3,6 +3,8 @@
 #
 # The real quorvin.exe under Wine, driven as a user drives it on the Wine
 # session's screen: keys through xdotool, text through the clipboard.
+#  - started as "quorvin.exe -reverse -stylesheet C:\x.qss", it neither
+#    reads the style sheet nor mirrors its windows;
 #  - Enter with four empty fields gives the message, and no tag window;
 #  - four fields pasted in and Enter: the block copied out of the tag window
 #    is the composer's block for the same fields (EXPECTEDBLOCK works it out);
@@ -61,10 +63,38 @@ frame_functions() {
     echo "${names[*]}"
 }
 
-"$wine_run" "$session" "$quorvin" >"$work/quorvin.log" 2>&1 &
+# Quorvin takes no command line; Qt would read these two, mirroring the
+# windows and applying a style sheet read from the file, which here would
+# retitle the main window.
+cat >"$WINEPREFIX/drive_c/x.qss" <<'SHEET'
+QMainWindow { qproperty-windowTitle: "Styled from C:/x.qss"; }
+SHEET
+"$wine_run" "$session" "$quorvin" -reverse -stylesheet 'C:\x.qss' >"$work/quorvin.log" 2>&1 &
 program=$!
-main=$(await_window Quorvin)
+main=$(await_window '(Quorvin|Styled from C:/x.qss)')
 activate "$main"
+
+check "Started with -reverse -stylesheet C:\\x.qss: not restyled, not mirrored"
+[ "$(xdotool getwindowname "$main")" = Quorvin ] || fail "the style sheet in C:\\x.qss was read"
+# The File menu opens under its title, at the left of a window laid out left
+# to right and at the right of a mirrored one.
+before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+xdotool key alt+f
+menu=
+for _ in $(seq 100); do
+    menu=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)
+    [ -n "$menu" ] && break
+    sleep 0.1
+done
+[ -n "$menu" ] || fail "Alt+F opened no File menu"
+eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/MAIN_/')"
+eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+((MENU_X < MAIN_X + MAIN_WIDTH / 2)) ||
+    fail "the File menu opened at x=$MENU_X, in the right half of the main window (x=$MAIN_X, $MAIN_WIDTH wide): mirrored"
+xdotool key Escape
+await_gone "$menu"
+# The menu bar keeps the keyboard until a second Escape gives it back.
+xdotool key Escape
 
 check "The main window: a sizable frame with minimise and maximise, in the taskbar"
 [ "$(frame_functions "$main")" = "resize move minimise maximise close" ] ||

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +77,8 @@ struct Outcome {
     QString shownOn;
     int exitCode = -1;
     QString errors;
+    // What the shown program reports of itself (see main()).
+    QString state;
 };
 
 const QString x11Screen = QStringLiteral("@x11");
@@ -133,8 +137,10 @@ protected:
         program.start(QCoreApplication::applicationFilePath(), row.arguments);
         EXPECT_TRUE(program.waitForFinished(30000)) << "the program neither showed its window nor ended";
         const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
-        return {output.startsWith(QLatin1String(shownLine)) ? output.mid(int(strlen(shownLine))).trimmed() : QString(),
-                program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+        const QString first = output.section(QLatin1Char('\n'), 0, 0);
+        return {first.startsWith(QLatin1String(shownLine)) ? first.mid(int(strlen(shownLine))).trimmed() : QString(),
+                program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()),
+                output.section(QLatin1Char('\n'), 1, 1)};
     }
 
     static QTemporaryDir *runtime;
@@ -183,13 +189,44 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"WaylandFallsBackToX11", {}, {{"WAYLAND_DISPLAY", noCompositor}, {"DISPLAY", x11Screen}}, "xcb"}),
     [](const testing::TestParamInfo<StartCase> &paramInfo) { return paramInfo.param.name; });
 
+// Quorvin takes no command line, but Qt reads one: the program started with
+// Qt's switches (a style sheet from a file that retitles the window among
+// them) shows the same window as without them, on the platform chosen.
+TEST_F(StartupTable, QtIsHandedNoneOfTheUsersSwitches)
+{
+    QTemporaryDir files;
+    const QString sheet = files.filePath(QStringLiteral("x.qss"));
+    QFile file(sheet);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("QMainWindow { qproperty-windowTitle: \"Read from a file\"; }\n");
+    file.close();
+
+    const Outcome plain = start({"Plain", {"-platform", "offscreen"}, {}, "offscreen"});
+    const Outcome switched = start({"Switched",
+                                    {"-reverse", "-stylesheet", sheet, "-platform", "offscreen:reverse", "-session",
+                                     "quorvin_1", "-qwindowgeometry", "123x45+6+7", "-style", "windows"},
+                                    {},
+                                    "offscreen"});
+
+    ASSERT_EQ(plain.shownOn, QStringLiteral("offscreen")) << plain.errors.toStdString();
+    ASSERT_TRUE(plain.state.startsWith(QStringLiteral("direction=ltr stylesheet=none session=new title=Quorvin ")))
+        << plain.state.toStdString();
+    EXPECT_EQ(switched.shownOn, QStringLiteral("offscreen")) << switched.errors.toStdString();
+    EXPECT_EQ(switched.state.toStdString(), plain.state.toStdString());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (std::getenv(probeVariable)) {
-        return quorvin::run(argc, argv, [](QWidget *) {
+        return quorvin::run(argc, argv, [](QWidget *main) {
             std::printf("%s %s\n", shownLine, qPrintable(QGuiApplication::platformName()));
+            // What Qt's own switches would change, had they reached it.
+            std::printf("direction=%s stylesheet=%s session=%s title=%s size=%dx%d\n",
+                        QGuiApplication::layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr",
+                        qApp->styleSheet().isEmpty() ? "none" : "set", qApp->isSessionRestored() ? "restored" : "new",
+                        qPrintable(main->windowTitle()), main->width(), main->height());
             std::fflush(stdout);
             _exit(0);
         });

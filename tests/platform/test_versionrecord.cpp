@@ -77,6 +77,10 @@ TEST_F(VersionRecord, StringsAreExactlyAsPublished)
                   quorvin::identity::versionRevision);
     const std::pair<const wchar_t *, std::wstring> expected[] = {
         {L"CompanyName", L"Orrinvale"},
+        // What Task Manager and Explorer show as the program's name.
+        {L"FileDescription", L"Quorvin"},
+        // LICENSE's copyright line.
+        {L"LegalCopyright", L"Copyright (c) 2026 Orrinvale"},
         {L"ProductName", title},
         {L"FileVersion", version},
         {L"ProductVersion", version},

@@ -13,6 +13,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quorvin {
 namespace {
 
@@ -169,8 +173,9 @@ TEST_P(TagWindowKeyTest, KeyOnTheFocusedOkButton)
 
 INSTANTIATE_TEST_SUITE_P(TagWindow, TagWindowKeyTest, testing::okKeyCases, testing::okKeyName);
 
-// Its back colour is the system scheme's inactive window border, which the
-// desktop's style gives as the window colour of inactive windows.
+// Its back colour is the system scheme's inactive window border: on Windows
+// the system's own (GetSysColor), elsewhere what the desktop's style gives
+// as the window colour of inactive windows.
 TEST_F(TagWindowTest, BackColourFollowsTheSystemScheme)
 {
     const QPalette before = QApplication::palette();
@@ -180,7 +185,13 @@ TEST_F(TagWindowTest, BackColourFollowsTheSystemScheme)
     open({u"Boats", u"", u"", u""});
 
     EXPECT_TRUE(window->autoFillBackground());
+#ifdef _WIN32
+    const COLORREF border = GetSysColor(COLOR_INACTIVEBORDER);
+    EXPECT_EQ(window->palette().color(window->backgroundRole()),
+              QColor(GetRValue(border), GetGValue(border), GetBValue(border)));
+#else
     EXPECT_EQ(window->palette().color(window->backgroundRole()), QColor(1, 2, 3));
+#endif
     QApplication::setPalette(before);
 }
 
