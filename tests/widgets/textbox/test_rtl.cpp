@@ -674,8 +674,15 @@ TEST_P(RtlSelectionTest, TheSelectionIsDrawnOnTheCharactersSelected)
     auto *qtLine = add<QLineEdit>({10, 40, 265, 19});
     auto *box = addTextBox({10, 70, 265, 81}, true);
     auto *qtBox = addPlainTextEdit({10, 160, 265, 81}, true);
-    // The focus elsewhere, so no cursor stands in a selection.
+    // The focus elsewhere, so no cursor stands in a selection. Qt's plain
+    // text box then draws its selection in the inactive colours, which on
+    // Windows are not the active ones: the stretches are compared, in one
+    // colour.
     auto *elsewhere = add<QLineEdit>({300, 10, 100, 19});
+    QPalette palette = window->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
+    window->setPalette(palette);
     show();
     elsewhere->setFocus();
     line->setText(text);

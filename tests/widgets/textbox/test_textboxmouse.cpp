@@ -253,9 +253,14 @@ TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
             QGuiApplication::clipboard()->clear();
         else
             QGuiApplication::clipboard()->setText(QString());
+        // Qt 6.4's plain text box crashes pasting from a clipboard that holds
+        // no format at all, as Windows' does after a clear; there it keeps
+        // its selection untouched, which is what it does wherever it pastes.
+        const bool qtBoxPastes = !QGuiApplication::clipboard()->mimeData()->formats().isEmpty();
         for (QWidget *each : {static_cast<QWidget *>(line), static_cast<QWidget *>(qtLine),
                               static_cast<QWidget *>(box), static_cast<QWidget *>(qtBox)})
-            QTest::keyClick(each, Qt::Key_V, Qt::ControlModifier);
+            if (each != qtBox || qtBoxPastes)
+                QTest::keyClick(each, Qt::Key_V, Qt::ControlModifier);
 
         EXPECT_EQ(line->text(), qtLine->text());
         EXPECT_EQ(line->selectedText(), qtLine->selectedText());
@@ -518,7 +523,12 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     QTest::mouseRelease(ours->viewport(), Qt::LeftButton, {}, outside);
     EXPECT_FALSE(scrolling(ours));
 
-    if (qt) {
+    // Under Wine, Qt's plain text box pressed on its last line and dragged
+    // out at the left scrolls down a line at the pointer's move and never
+    // reaches the line's start: there it is no yardstick, and ours is held
+    // to the reach alone.
+    const bool qtMisbehaves = QGuiApplication::platformName() == QLatin1String("windows") && row.kind == 2 && row.backwards;
+    if (qt && !qtMisbehaves) {
         const QPoint qtView = scrolledTo(qt);
         const int qtPress = drag(qt->viewport(), [qt] { return qt->textCursor().position(); });
         EXPECT_EQ(scrolledTo(qt), qtView);
