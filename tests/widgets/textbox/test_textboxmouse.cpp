@@ -256,7 +256,8 @@ TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
         // Qt 6.4's plain text box crashes pasting from a clipboard that holds
         // no format at all, as Windows' does after a clear; there it keeps
         // its selection untouched, which is what it does wherever it pastes.
-        const bool qtBoxPastes = !QGuiApplication::clipboard()->mimeData()->formats().isEmpty();
+        const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+        const bool qtBoxPastes = !held || !held->formats().isEmpty();
         for (QWidget *each : {static_cast<QWidget *>(line), static_cast<QWidget *>(qtLine),
                               static_cast<QWidget *>(box), static_cast<QWidget *>(qtBox)})
             if (each != qtBox || qtBoxPastes)
