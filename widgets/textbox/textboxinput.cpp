@@ -172,13 +172,11 @@ int TextBox::backspaceStart(int position) const
     const int cluster = step(position, -1, false);
     if (cluster >= character)
         return character;
-    const QString &text = m_buffer.text();
+    const QStringView text = QStringView(m_buffer.text()).first(position);
     for (int i = cluster; i < position; ++i) {
-        char32_t code = text.at(i).unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < position && text.at(i + 1).isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        const char32_t code = characterAt(text, i);
+        if (QChar::requiresSurrogates(code))
             ++i;
-        }
         if (isEmojiPart(code))
             return cluster;
     }

@@ -4,6 +4,14 @@
 
 namespace quorvin {
 
+char32_t characterAt(QStringView text, int offset)
+{
+    const QChar unit = text[offset];
+    if (unit.isHighSurrogate() && offset + 1 < text.size() && text[offset + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text[offset + 1]);
+    return unit.unicode();
+}
+
 TextBuffer::TextBuffer(LineRule rule) : m_rule(rule) {}
 
 int TextBuffer::paragraphEnd(int paragraph) const
@@ -32,20 +40,20 @@ Qt::LayoutDirection TextBuffer::paragraphDirection(int paragraph) const
     if (strong.at == Strong::unknown) {
         strong.at = Strong::none;
         const int start = paragraphStart(paragraph);
-        const int end = paragraphEnd(paragraph);
+        const QStringView text = QStringView(m_text).mid(start, paragraphEnd(paragraph) - start);
         int isolates = 0;
-        for (int i = start; i < end; ++i) {
-            char32_t unit = m_text.at(i).unicode();
-            if (QChar::isHighSurrogate(unit) && i + 1 < end && m_text.at(i + 1).isLowSurrogate())
-                unit = QChar::surrogateToUcs4(static_cast<char16_t>(unit), m_text.at(++i).unicode());
-            const QChar::Direction direction = QChar::direction(unit);
+        for (int i = 0; i < text.size(); ++i) {
+            const char32_t character = characterAt(text, i);
+            if (QChar::requiresSurrogates(character))
+                ++i;
+            const QChar::Direction direction = QChar::direction(character);
             if (direction == QChar::DirLRI || direction == QChar::DirRLI || direction == QChar::DirFSI) {
                 ++isolates;
             } else if (direction == QChar::DirPDI) {
                 isolates = qMax(0, isolates - 1);
             } else if (isolates == 0
                        && (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)) {
-                strong.at = i - start;
+                strong.at = i;
                 strong.rightToLeft = direction != QChar::DirL;
                 break;
             }

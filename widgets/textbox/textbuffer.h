@@ -23,6 +23,10 @@ struct TextChange {
     int addedBreaks = 0;
 };
 
+// The character that starts at `offset`: both halves of one outside the
+// Basic Multilingual Plane, or the unit there alone.
+char32_t characterAt(QStringView text, int offset);
+
 // How an edit came about, so runs of typing or erasing undo as one step.
 enum class EditKind { Typing, EraseBackward, EraseForward, Other };
 

@@ -50,15 +50,8 @@ int graphemeStart(QStringView text, int offset, bool forward)
     return from + static_cast<int>(next);
 }
 
-// The character that starts at `offset`, or ends there.
-char32_t characterAt(QStringView text, int offset)
-{
-    const QChar unit = text[offset];
-    if (unit.isHighSurrogate() && offset + 1 < text.size() && text[offset + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(unit, text[offset + 1]);
-    return unit.unicode();
-}
-
+// The character that ends at `offset` (characterAt gives the one that
+// starts there).
 char32_t characterBefore(QStringView text, int offset)
 {
     const QChar unit = text[offset - 1];
