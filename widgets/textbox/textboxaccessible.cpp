@@ -59,6 +59,19 @@ bool isBlank(const QString &text, int offset)
     return text.at(offset).isSpace();
 }
 
+// The word that the blanks and line breaks before `position` follow, found
+// no further back than `floor`; where there is none, nothing at `position`.
+Span wordBehindBlanks(const QString &text, int position, int floor)
+{
+    const int limit = qMax(floor, position - widestReach);
+    int end = position;
+    while (end > limit && isBlank(text, end - 1))
+        --end;
+    if (end > floor && !isBlank(text, end - 1))
+        return itemAt(text, QTextBoundaryFinder::Word, end - 1);
+    return {position, position};
+}
+
 // The word at an offset. On a blank, a line break or the end of the text it
 // is the word the blanks there follow in the same paragraph, as in Qt's
 // plain text box: the caret after the last word of a line reads that word.
@@ -66,25 +79,13 @@ Span wordAt(const QString &text, Span paragraph, int offset)
 {
     if (offset < text.size() && !isBlank(text, offset))
         return itemAt(text, QTextBoundaryFinder::Word, offset);
-    const int limit = qMax(paragraph.start, offset - widestReach);
-    int start = offset;
-    while (start > limit && isBlank(text, start - 1))
-        --start;
-    if (start > paragraph.start && !isBlank(text, start - 1))
-        return itemAt(text, QTextBoundaryFinder::Word, start - 1);
-    return {offset, offset};
+    return wordBehindBlanks(text, offset, paragraph.start);
 }
 
 // The word before or after one, over blanks and line breaks.
 Span wordBefore(const QString &text, Span word)
 {
-    const int limit = qMax(0, word.start - widestReach);
-    int end = word.start;
-    while (end > limit && isBlank(text, end - 1))
-        --end;
-    if (end > 0 && !isBlank(text, end - 1))
-        return itemAt(text, QTextBoundaryFinder::Word, end - 1);
-    return {word.start, word.start};
+    return wordBehindBlanks(text, word.start, 0);
 }
 
 Span wordAfter(const QString &text, Span word)

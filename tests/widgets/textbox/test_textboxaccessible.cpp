@@ -362,9 +362,16 @@ TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
                 continue;
             const Answer expected = ask(theirs, Ask::At, offset, boundary.type);
             const Answer answer = ask(ours, Ask::At, offset, boundary.type);
-            // Where Qt tells of nothing, as for a word at a line break.
-            if (expected.text.isEmpty())
+            // Where Qt tells of nothing, as for a word at a line break, ours
+            // tells of nothing either or of the word the blanks there follow,
+            // but never of one in the paragraph before.
+            if (expected.text.isEmpty()) {
+                if (boundary.type == QAccessible::WordBoundary && !answer.text.isEmpty()) {
+                    EXPECT_FALSE(text.mid(answer.end, offset - answer.end).contains(u'\n'))
+                        << "word at " << offset << " is " << answer.text.toStdString();
+                }
                 continue;
+            }
             EXPECT_EQ(answer.start, expected.start) << boundary.name << " at " << offset;
             QString told = answer.text;
             const bool goesOn = boundary.type == QAccessible::SentenceBoundary
