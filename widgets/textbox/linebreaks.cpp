@@ -40,14 +40,32 @@ char16_t *copyBreaksAs(const char16_t *in, const char16_t *end, char16_t replace
 
 } // namespace
 
+const char16_t *firstLineBreak(const char16_t *begin, const char16_t *end, bool lfKept)
+{
+    const auto breaks = [lfKept](unsigned unit) {
+        const bool control = unit - 0x0Au < 4u && !(lfKept && unit == 0x0Au);
+        return control || unit == 0x85u || (unit & ~1u) == 0x2028u;
+    };
+    // Blocks of units are tested at once, which the compiler does with
+    // vector instructions: every unit a paste brings comes through here.
+    constexpr std::ptrdiff_t block = 32;
+    while (end - begin >= block) {
+        bool any = false;
+        for (std::ptrdiff_t i = 0; i < block; ++i)
+            any |= breaks(begin[i]);
+        if (any)
+            break;
+        begin += block;
+    }
+    return std::find_if(begin, end, [&breaks](char16_t unit) { return breaks(unit); });
+}
+
 QString applyLineRule(QString text, LineRule rule)
 {
     const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *end = begin + text.size();
-    const char16_t *first = std::find_if(begin, end, [rule](char16_t unit) {
-        // LF already is what a multi-line box keeps.
-        return isLineBreak(unit) && !(rule == LineRule::Lines && unit == u'\n');
-    });
+    // LF already is what a multi-line box keeps.
+    const char16_t *first = firstLineBreak(begin, end, rule == LineRule::Lines);
     if (first == end)
         return text;
 
@@ -56,34 +74,6 @@ QString applyLineRule(QString text, LineRule rule)
     char16_t *const start = reinterpret_cast<char16_t *>(result.data());
     char16_t *out = std::copy(begin, first, start);
     out = copyBreaksAs(first, end, rule == LineRule::OneLine ? u' ' : u'\n', out);
-    result.truncate(static_cast<qsizetype>(out - start));
-    return result;
-}
-
-std::u16string withCrLf(const QString &text)
-{
-    const char16_t *begin = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *end = begin + text.size();
-    const auto breaks = static_cast<std::size_t>(std::count(begin, end, u'\n'));
-    std::u16string result;
-    result.reserve(static_cast<std::size_t>(text.size()) + breaks);
-    for (const char16_t *run = begin; run != end;) {
-        const char16_t *lineEnd = std::find(run, end, u'\n');
-        result.append(run, lineEnd);
-        if (lineEnd == end)
-            break;
-        result += u"\r\n";
-        run = lineEnd + 1;
-    }
-    return result;
-}
-
-QString fromCrLf(std::u16string_view text)
-{
-    QString result;
-    result.resize(static_cast<qsizetype>(text.size()));
-    char16_t *const start = reinterpret_cast<char16_t *>(result.data());
-    char16_t *const out = copyBreaksAs(text.data(), text.data() + text.size(), u'\n', start);
     result.truncate(static_cast<qsizetype>(out - start));
     return result;
 }

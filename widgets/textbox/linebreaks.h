@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <string>
-#include <string_view>
 
 namespace quorvin {
 
@@ -21,16 +19,11 @@ enum class LineRule {
 
 bool isLineBreak(char16_t unit);
 
+// The first line break in [begin, end), or end; an LF counts unless `lfKept`.
+const char16_t *firstLineBreak(const char16_t *begin, const char16_t *end, bool lfKept);
+
 // The text as the box keeps it. Returns the same string, unshared and
 // uncopied, when it holds no line break to change.
 QString applyLineRule(QString text, LineRule rule);
-
-// A box's text with its lines parted by CR LF, as a Windows text box holds
-// it: the form the composer is given.
-std::u16string withCrLf(const QString &text);
-
-// A text whose lines are parted by CR LF (or any other line break) as a
-// multi-line box keeps it, in one pass and one allocation.
-QString fromCrLf(std::u16string_view text);
 
 } // namespace quorvin

@@ -2,19 +2,40 @@
 
 // Quorvin's text box, a part of its own under the windows, which it knows
 // nothing of: the four fields and the tag window's box are all this one.
-// Its pieces, each built on the one before:
+// Qt's boxes cap a line at 32,767 characters or freeze on a million; this
+// one costs the same for every step at 10^8 characters as at 10^4.
 //
-//   linebreaks         what a typed or pasted text becomes in a box
-//   textbuffer         the text, its paragraphs, cursor, selection, undo
-//   visuallines        where paragraphs fall into lines on the screen
-//   textbox            the box: what is in view laid out, drawn, scrolled
-//   textboxinput       what the user does to it: keys, input methods,
-//                      the mouse, the X selections, drag and drop
-//   textboxaccessible  what a screen reader asks of it and is told
+// Its pieces, and how a field's text flows through them:
+//
+//   textstore    the text: a rope of shared leaves in a SumTree (sumtree.h),
+//                with 64-bit positions and summaries that find a paragraph
+//                or a position in logarithmic time
+//   editmodel    the model: the text, the selection and the undo history;
+//                every change is one transaction applied in one place, and
+//                its one notice, TextChange, is what everything else follows
+//   keymap       one table of key bindings, for the keys and for the
+//                shortcut override alike
+//   textbox      the widget: it turns keys, the mouse, input methods,
+//                the clipboard and drag and drop into transactions
+//   textview     what the two views share; lineview and pageview are the
+//                single-line and the multi-line view of the one model
+//   linelayout   where the multi-line view's paragraphs fall into lines,
+//                worked out near what is shown and estimated elsewhere
+//   layoutcut    where a paragraph can be cut and laid out a piece at a time
+//   textboxaccessible  what a screen reader asks, and is told of each change
+//
+//   user ─▶ TextBox ─transaction─▶ EditModel ─TextChange─▶ view (its layout,
+//          its scroll position) ─▶ paint;      └────────▶ screen reader
+//
+// Text given by a program or a paste is held as it came, never copied for
+// being held: the tag block the composer writes becomes the tag box's
+// leaves, its CR LF line breaks stepped over rather than converted.
 //
 // enterkey.h is the Enter test the windows share with the box.
 
-#include "widgets/textbox/textbuffer.h"
+#include "widgets/textbox/editmodel.h"
+#include "widgets/textbox/keymap.h"
+#include "widgets/textbox/textview.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -24,34 +45,20 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
 class QMenu;
 class QStyleOptionFrame;
-class QTextLayout;
 
 namespace quorvin {
 
-class VisualLines;
-
-// A text box that stays quick with texts of millions of characters. Qt's
-// boxes lay out, shape and draw a whole paragraph on every change and every
-// repaint (each blink of the cursor included), and break one long unbroken
-// word into lines in time that grows with the square of its length. This
-// box keeps the text as one string and lays out only what is on the screen:
-// a line of the view, or the stretch of a long unwrapped line that can be
-// seen. Where lines break is found a piece at a time (VisualLines).
-//
-// It is multi-line, wrapping at word boundaries (a word too long for a line
-// is broken anywhere), or unwrapped with a horizontal scroll bar. LineBox is
-// its single-line form. Line breaks are kept as LF and handed over as CR LF.
+// A text box that stays quick with texts of any length. It is multi-line,
+// wrapping at word boundaries (a word too long for a line is broken
+// anywhere), or unwrapped with a horizontal scroll bar; LineBox is its
+// single-line form. Line breaks are kept as LF and handed over as CR LF.
 //
 // Each paragraph runs in the direction of its first strong character and is
 // set against that side; the arrow keys move the cursor the way the arrow
-// points in such a paragraph, as in Qt's boxes. An unwrapped paragraph that
-// runs right to left reaches leftwards from the right edge, so the
-// horizontal scroll bar goes below zero to show it.
+// points in such a paragraph, as in Qt's boxes.
 class TextBox : public QAbstractScrollArea {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
@@ -63,8 +70,6 @@ class TextBox : public QAbstractScrollArea {
 public:
     explicit TextBox(QWidget *parent = nullptr);
     ~TextBox() override;
-
-    bool isSingleLine() const { return m_buffer.rule() == LineRule::OneLine; }
 
     bool lineWrap() const { return m_wrap; }
     void setLineWrap(bool wrap);
@@ -84,68 +89,61 @@ public:
     // The text with its lines parted by LF. Setting it is what a program
     // does: the cursor goes to the start (to the end in a single-line box)
     // and nothing is left to undo.
-    QString text() const { return m_buffer.text(); }
+    QString text() const { return m_model.text().text(); }
     void setText(const QString &text);
-    // The text with its lines parted by CR LF, as the composer takes it.
-    std::u16string crLfText() const;
-    void setCrLfText(std::u16string_view text);
+    // The text with its lines parted by CR LF, as the composer takes it,
+    // made in one pass; and such a text taken as it is, not copied.
+    std::u16string crLfText() const { return m_model.text().crLfText(); }
+    void setCrLfText(std::u16string text);
     void clear();
+    const EditModel &model() const { return m_model; }
 
     // As typed or pasted: replaces the selection, follows the box's line
     // rule, and can be undone.
     void insert(const QString &text);
-    void insertLineBreak();
 
-    int cursorPosition() const { return m_buffer.cursor(); }
-    void setCursorPosition(int position);
-    bool hasSelectedText() const { return m_buffer.hasSelection(); }
+    qsizetype cursorPosition() const { return m_model.cursor(); }
+    void setCursorPosition(qsizetype position);
+    bool hasSelectedText() const { return !m_model.selection().isEmpty(); }
     QString selectedText() const;
-    int selectionStart() const { return m_buffer.selectionStart(); }
-    int selectionEnd() const { return m_buffer.selectionEnd(); }
-    void setSelection(int start, int length);
+    qsizetype selectionStart() const { return m_model.selection().start(); }
+    qsizetype selectionEnd() const { return m_model.selection().end(); }
+    void setSelection(qsizetype start, qsizetype length);
     void selectAll();
     void deselect();
 
-    bool isUndoAvailable() const { return m_buffer.canUndo(); }
-    bool isRedoAvailable() const { return m_buffer.canRedo(); }
+    bool isUndoAvailable() const { return m_model.canUndo(); }
+    bool isRedoAvailable() const { return m_model.canRedo(); }
     void undo();
     void redo();
     void cut();
     void copy() const;
-    void paste();
+    virtual void paste();
     void deleteSelection();
 
     QMenu *createStandardContextMenu();
 
-    // A stretch of the text: the characters [start, end).
-    struct Span {
-        int start = 0;
-        int end = 0;
-    };
-    // The line on the screen that holds `position`, from its start to the
-    // next line's: with the blank it wraps at and the line break it ends
-    // with, so the lines together are the text. A single-line box has one.
-    Span lineAt(int position);
+    using Span = TextView::Span;
+    // The line on the screen that holds `position`, with the blank it wraps
+    // at and the line break it ends with. A single-line box has one.
+    Span lineAt(qsizetype position) { return m_view->lineAt(clamp(position)); }
     // The paragraph that holds `position`, without its line break.
-    Span paragraphAt(int position) const;
-    // The band the letters of a line take in the viewport, the lines
-    // numbered from the first.
-    QRect lineRect(int line);
-    // The box a character takes in the viewport: as wide as it is drawn, as
-    // tall as its line's letters. A line break and the end of the text have
-    // no width, but their place.
-    QRect characterRect(int position);
+    Span paragraphAt(qsizetype position) const;
+    QRect lineRect(qsizetype line) { return m_view->lineRect(line); }
+    QRect characterRect(qsizetype position) { return m_view->characterRect(clamp(position)); }
     // Where the cursor is drawn, in the viewport, or would be drawn at
     // `position`.
-    QRect cursorRect();
-    QRect positionRect(int position);
+    QRect cursorRect() { return positionRect(m_model.cursor()); }
+    QRect positionRect(qsizetype position) { return m_view->positionRect(clamp(position)); }
     // The first line in view.
-    int topLine() const;
-    // The character at a point of the viewport.
-    int positionAt(const QPoint &point);
+    qsizetype topLine() const { return m_view->topLine(); }
+    // Where a click at a point of the viewport puts the cursor, and the
+    // character whose box holds the point.
+    qsizetype positionAt(const QPoint &point) { return m_view->positionAt(point); }
+    qsizetype characterAt(const QPoint &point) { return m_view->characterAt(point); }
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return m_view->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_view->minimumSizeHint(); }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
@@ -154,7 +152,7 @@ signals:
     void selectionChanged();
 
 protected:
-    TextBox(LineRule rule, QWidget *parent);
+    TextBox(LineRule rule, UndoSteps steps, QWidget *parent);
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -176,107 +174,53 @@ protected:
     void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
+    // Whether the cursor goes to the end when a program sets the text,
+    // rather than to the start.
+    virtual bool endsAfterSetText() const { return false; }
+    // Select All shows where the cursor went.
+    virtual bool revealsSelectAll() const { return false; }
+
+    void setView(std::unique_ptr<TextView> view);
+    TextView &view() { return *m_view; }
+
 private:
-    // Characters [from, to) laid out as one line, drawn with its left edge
-    // at x from the origin of its line.
-    struct Run {
-        int from = 0;
-        int to = 0;
-        qreal x = 0;
-        QTextLayout *layout = nullptr;
-    };
-    struct CachedLayout;
+    friend class TextView;
+    friend class LineView;
+    friend class PageView;
 
-    void setUp();
-    QStyleOptionFrame lineEditFrame() const;
-    void relayout();
-    void fitPitch();
-    void updateGeometries();
-    void updateScrollBars();
-    void scheduleLayout();
-    void invalidateLayouts();
-
-    void edit(int from, int to, const QString &text, EditKind kind);
-    void stepThroughHistory(std::optional<TextChange> (TextBuffer::*historyStep)(QString *, QString *));
-    void changed(const TextChange &change, const QString &removed, const QString &added);
-    void moveCursor(int position, bool keepAnchor, bool keepGoal = false);
-    void cursorMoved(int oldCursor, int oldAnchor, bool showCursor = true);
+    qsizetype clamp(qsizetype position) const { return qBound<qsizetype>(0, position, m_model.length()); }
+    void modelChanged(const TextChange &change);
+    void edit(qsizetype from, qsizetype to, const QString &text, EditKind kind);
+    bool tryInsert(qsizetype from, qsizetype to, const QString &text, EditKind kind);
+    void moveCursor(qsizetype position, bool keepAnchor, EditKind kind = EditKind::Other);
     void copyToSelectionClipboard() const;
-
-    int step(int position, int direction, bool words) const;
-    int lineEdgeStep(int position, bool toEnd);
-    int verticalStep(int position, int lines);
-    int pageStep(int position, int direction);
-    int backspaceStart(int position) const;
-    void selectWordAt(int position, bool extend);
-    bool handleKey(QKeyEvent *event);
-
-    bool onSelection(const QPoint &point);
-    QPoint insideText(const QPoint &point) const;
-    void selectTo(int position, bool showCursor);
-    void autoScroll();
-    void startDrag();
-    void moveSelectionTo(int position);
-
-    Run runForLine(int line);
-    Run singleLineRun();
-    QTextLayout *layoutFor(int from, int to);
-    qreal cursorX(int position, int *line);
-    int lineY(int line) const;
-    int visibleLines() const;
-    int textWidth() const;
-    qreal paragraphStartX(int paragraph) const;
-    void showSingleLineAt(int position, qreal x);
-    void ensureCursorVisible();
-    void setTopLine(int line);
-    int hitInRun(const Run &run, qreal x, int lineEnd, int paragraphEnd) const;
+    void relayout();
     void restartBlinking();
 
-    // A multi-line box keeps its text this far from its left and right
-    // edges, as Qt's plain text box does.
-    static constexpr int sideMargin = 4;
+    qsizetype step(qsizetype position, int direction, bool words) const;
+    qsizetype backspaceStart(qsizetype position) const;
+    void selectWordAt(qsizetype position, bool extend);
+    bool runCommand(Command command, bool selects);
+    bool handleKey(QKeyEvent *event);
+    void cutRange(qsizetype from, qsizetype to);
 
-    TextBuffer m_buffer;
-    std::unique_ptr<VisualLines> m_lines;
+    void selectTo(qsizetype position, bool reveal);
+    void autoScroll();
+    void startDrag();
+    void moveSelectionTo(qsizetype position);
+
+    EditModel m_model;
+    std::unique_ptr<TextView> m_view;
     bool m_wrap = true;
     int m_spacing = 0;
     int m_topMargin = 4;
     int m_linesInView = 0;
 
-    // Metrics of the face, taken when it changes.
-    int m_pitch = 13;
-    int m_designPitch = 13;
-    int m_closestPitch = 13;
-    int m_face = 13;
-    int m_height = 13;
-    int m_ascent = 10;
-    int m_cursorWidth = 1;
-
-    // The first line in view, held by its paragraph so lines laid out above
-    // it never move what is shown.
-    int m_topParagraph = 0;
-    int m_topInParagraph = 0;
-    bool m_syncingScrollBars = false;
-    // Single-line: the first character laid out, and where the edge that
-    // character stands at is, left of the text for a line running left to
-    // right, right for one running right to left. What is laid out is a
-    // stretch of the line that reaches across the box, scrolled by pixels
-    // as a line edit scrolls its whole line.
-    int m_first = 0;
-    qreal m_startX = 0;
-    Qt::LayoutDirection m_startDirection = Qt::LeftToRight;
-
-    // Where Up and Down aim, along the line; an unwrapped paragraph running
-    // right to left has its places below zero.
-    static constexpr qreal noGoal = -1e18;
-    qreal m_goalX = noGoal;
-    // Where in the view a run of Page Up and Page Down keeps the cursor.
-    int m_pageY = -1;
     bool m_cursorOn = false;
     bool m_selecting = false;
-    int m_wordStart = -1;
-    int m_wordEnd = -1;
-    int m_dropPosition = -1;
+    qsizetype m_wordStart = -1;
+    qsizetype m_wordEnd = -1;
+    qsizetype m_dropPosition = -1;
     QPoint m_tripleClickPoint;
     QBasicTimer m_blinkTimer;
     QBasicTimer m_layoutTimer;
@@ -295,8 +239,6 @@ private:
     QList<QInputMethodEvent::Attribute> m_preeditFormats;
     int m_preeditCursor = 0;
     bool m_preeditCursorVisible = true;
-
-    std::vector<std::unique_ptr<CachedLayout>> m_layouts;
 };
 
 // The single-line text box: one line, no scroll bars, the frame and focus
@@ -307,6 +249,15 @@ class LineBox : public TextBox {
 
 public:
     explicit LineBox(QWidget *parent = nullptr);
+
+    void paste() override;
+
+protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool endsAfterSetText() const override { return true; }
+    bool revealsSelectAll() const override { return true; }
 };
 
 } // namespace quorvin

@@ -6,6 +6,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <climits>
+#include <new>
 #include <vector>
 
 namespace quorvin {
@@ -18,56 +20,59 @@ using Span = TextBox::Span;
 // into its edge. A word or sentence longer than the widest stretch is told
 // in part: a screen reader's question costs the same in a text of a million
 // characters as in a short one.
-constexpr int firstReach = 64;
-constexpr int widestReach = 16384;
+constexpr qsizetype firstReach = 64;
+constexpr qsizetype widestReach = 16384;
 
-// The boundaries of `type` in text[from, to), both ends included, counted
-// from `from`.
-std::vector<int> boundaries(const QString &text, QTextBoundaryFinder::BoundaryType type, int from, int to)
+// Qt's text interfaces count in int: a text longer than that is told as far
+// as they can count.
+int told(qsizetype offset)
 {
-    QTextBoundaryFinder finder(type, text.constData() + from, to - from);
-    std::vector<int> found{0};
+    return static_cast<int>(qMin<qsizetype>(offset, INT_MAX));
+}
+
+// The boundaries of `type` in a stretch of text, both ends included,
+// counted from its start.
+std::vector<qsizetype> boundaries(const QString &stretch, QTextBoundaryFinder::BoundaryType type)
+{
+    QTextBoundaryFinder finder(type, stretch);
+    std::vector<qsizetype> found{0};
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        found.push_back(static_cast<int>(at));
+        found.push_back(at);
     return found;
 }
 
 // The item of `type` that holds the character at `offset`.
-Span itemAt(const QString &text, QTextBoundaryFinder::BoundaryType type, int offset)
+Span itemAt(const TextStore &text, QTextBoundaryFinder::BoundaryType type, qsizetype offset)
 {
-    const auto length = static_cast<int>(text.size());
-    for (int reach = firstReach;; reach *= 4) {
-        int from = qMax(0, offset - reach);
-        int to = qMin(length, offset + reach);
+    const qsizetype length = text.length();
+    for (qsizetype reach = firstReach;; reach *= 4) {
+        qsizetype from = qMax<qsizetype>(0, offset - reach);
+        qsizetype to = qMin(length, offset + reach);
         // A character outside the Basic Multilingual Plane is never cut in two.
-        if (from > 0 && text.at(from).isLowSurrogate())
+        if (from > 0 && QChar::isLowSurrogate(text.at(from)))
             --from;
-        if (to < length && text.at(to - 1).isHighSurrogate())
+        if (to < length && QChar::isHighSurrogate(text.at(to - 1)))
             ++to;
-        const std::vector<int> found = boundaries(text, type, from, to);
+        const std::vector<qsizetype> found = boundaries(text.text(from, to), type);
         const auto after = std::upper_bound(found.begin(), found.end(), offset - from);
-        const int start = from + *(after - 1);
-        const int end = after == found.end() ? to : from + *after;
+        const qsizetype start = from + *(after - 1);
+        const qsizetype end = after == found.end() ? to : from + *after;
         const bool cut = (start == from && from > 0) || (end == to && to < length);
         if (!cut || reach >= widestReach)
             return {start, end};
     }
 }
 
-bool isBlank(const QString &text, int offset)
-{
-    return text.at(offset).isSpace();
-}
-
 // The word that the blanks and line breaks before `position` follow, found
 // no further back than `floor`; where there is none, nothing at `position`.
-Span wordBehindBlanks(const QString &text, int position, int floor)
+Span wordBehindBlanks(const TextStore &text, qsizetype position, qsizetype floor)
 {
-    const int limit = qMax(floor, position - widestReach);
-    int end = position;
-    while (end > limit && isBlank(text, end - 1))
+    const qsizetype limit = qMax(floor, position - widestReach);
+    const QString before = text.text(limit, position);
+    qsizetype end = position;
+    while (end > limit && before.at(end - 1 - limit).isSpace())
         --end;
-    if (end > floor && !isBlank(text, end - 1))
+    if (end > floor && end > limit)
         return itemAt(text, QTextBoundaryFinder::Word, end - 1);
     return {position, position};
 }
@@ -75,34 +80,36 @@ Span wordBehindBlanks(const QString &text, int position, int floor)
 // The word at an offset. On a blank, a line break or the end of the text it
 // is the word the blanks there follow in the same paragraph, as in Qt's
 // plain text box: the caret after the last word of a line reads that word.
-Span wordAt(const QString &text, Span paragraph, int offset)
+Span wordAt(const TextStore &text, Span paragraph, qsizetype offset)
 {
-    if (offset < text.size() && !isBlank(text, offset))
+    if (offset < text.length() && !QChar::isSpace(text.at(offset)))
         return itemAt(text, QTextBoundaryFinder::Word, offset);
     return wordBehindBlanks(text, offset, paragraph.start);
 }
 
 // The word before or after one, over blanks and line breaks.
-Span wordBefore(const QString &text, Span word)
+Span wordBefore(const TextStore &text, Span word)
 {
     return wordBehindBlanks(text, word.start, 0);
 }
 
-Span wordAfter(const QString &text, Span word)
+Span wordAfter(const TextStore &text, Span word)
 {
-    const auto length = static_cast<int>(text.size());
-    const int limit = qMin(length, word.end + widestReach);
-    int start = word.end;
-    while (start < limit && isBlank(text, start))
+    const qsizetype length = text.length();
+    const qsizetype limit = qMin(length, word.end + widestReach);
+    const QString after = text.text(word.end, limit);
+    qsizetype start = word.end;
+    while (start < limit && after.at(start - word.end).isSpace())
         ++start;
-    if (start < length && !isBlank(text, start))
+    if (start < length && start < limit)
         return itemAt(text, QTextBoundaryFinder::Word, start);
     return {word.end, word.end};
 }
 
 // What Qt's text boxes tell of a font, with its family's special characters
-// escaped as they do.
-QString fontAttributes(const QFont &font)
+// escaped as they do, and where a paragraph's text is set: a paragraph that
+// runs right to left is set against the right edge, and said to be.
+QString textAttributes(const QFont &font, Qt::LayoutDirection direction)
 {
     QString attributes;
     QString family = font.families().value(0);
@@ -119,7 +126,10 @@ QString fontAttributes(const QFont &font)
                       .arg(style == QFont::StyleItalic ? u"italic" : style == QFont::StyleOblique ? u"oblique" : u"normal");
     if (font.underline())
         attributes += QStringLiteral("text-underline-style:solid;text-underline-type:single;");
-    attributes += QStringLiteral("text-position:baseline;text-align:left;");
+    const bool rightToLeft = direction == Qt::RightToLeft;
+    if (rightToLeft)
+        attributes += QStringLiteral("writing-mode:rl;");
+    attributes += QStringLiteral("text-position:baseline;text-align:%1;").arg(rightToLeft ? u"right" : u"left");
     return attributes;
 }
 
@@ -143,7 +153,7 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         state.editable = true;
         state.selectableText = true;
-        state.multiLine = !box()->isSingleLine();
+        state.multiLine = box()->inputMethodHints().testFlag(Qt::ImhMultiLine);
         return state;
     }
 
@@ -168,8 +178,8 @@ public:
     {
         *startOffset = *endOffset = 0;
         if (selectionIndex == 0 && box()->hasSelectedText()) {
-            *startOffset = box()->selectionStart();
-            *endOffset = box()->selectionEnd();
+            *startOffset = told(box()->selectionStart());
+            *endOffset = told(box()->selectionEnd());
         }
     }
 
@@ -189,16 +199,13 @@ public:
             box()->setSelection(startOffset, endOffset - startOffset);
     }
 
-    int cursorPosition() const override { return box()->cursorPosition(); }
+    int cursorPosition() const override { return told(box()->cursorPosition()); }
 
     void setCursorPosition(int position) override { box()->setCursorPosition(position); }
 
-    QString text(int startOffset, int endOffset) const override
-    {
-        return box()->text().mid(startOffset, endOffset - startOffset);
-    }
+    QString text(int startOffset, int endOffset) const override { return store().text(startOffset, endOffset); }
 
-    int characterCount() const override { return static_cast<int>(box()->text().size()); }
+    int characterCount() const override { return told(store().length()); }
 
     QRect characterRect(int offset) const override
     {
@@ -208,7 +215,7 @@ public:
 
     int offsetAtPoint(const QPoint &point) const override
     {
-        return box()->positionAt(box()->viewport()->mapFromGlobal(point));
+        return told(box()->characterAt(box()->viewport()->mapFromGlobal(point)));
     }
 
     void scrollToSubstring(int startIndex, int endIndex) override
@@ -221,47 +228,47 @@ public:
     // letter of every line it reads.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
-        const int length = characterCount();
-        offset = qMax(0, qMin(normalized(offset), length - 1));
-        const Span paragraph = box()->paragraphAt(offset);
-        const bool lineBreak = offset == paragraph.end && paragraph.end < length;
-        *startOffset = lineBreak ? paragraph.end : paragraph.start;
-        *endOffset = lineBreak ? paragraph.end + 1 : paragraph.end;
-        return fontAttributes(box()->font());
+        const qsizetype length = store().length();
+        const qsizetype at = qMax<qsizetype>(0, qMin(normalized(offset), length - 1));
+        const Span paragraph = box()->paragraphAt(at);
+        const bool lineBreak = at == paragraph.end && paragraph.end < length;
+        *startOffset = told(lineBreak ? paragraph.end : paragraph.start);
+        *endOffset = told(lineBreak ? paragraph.end + 1 : paragraph.end);
+        const TextStore &text = store();
+        return textAttributes(box()->font(), text.paragraphDirection(text.paragraphAt(at)));
     }
 
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                              int *endOffset) const override
     {
-        const QString text = box()->text();
-        const Span at = itemAt(text, boundary, normalized(offset));
+        const TextStore &text = store();
+        const Span at = itemAt(boundary, normalized(offset));
         Span before{0, 0};
         if (boundary == QAccessible::WordBoundary)
             before = wordBefore(text, at);
         else if (boundary != QAccessible::NoBoundary && at.start > 0)
-            before = itemAt(text, boundary, at.start - 1);
-        return answer(text, before, startOffset, endOffset);
+            before = itemAt(boundary, at.start - 1);
+        return answer(before, startOffset, endOffset);
     }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                          int *endOffset) const override
     {
-        const QString text = box()->text();
-        return answer(text, itemAt(text, boundary, normalized(offset)), startOffset, endOffset);
+        return answer(itemAt(boundary, normalized(offset)), startOffset, endOffset);
     }
 
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                             int *endOffset) const override
     {
-        const QString text = box()->text();
-        const auto length = static_cast<int>(text.size());
-        const Span at = itemAt(text, boundary, normalized(offset));
+        const TextStore &text = store();
+        const qsizetype length = text.length();
+        const Span at = itemAt(boundary, normalized(offset));
         Span after{length, length};
         if (boundary == QAccessible::WordBoundary)
             after = wordAfter(text, at);
         else if (boundary != QAccessible::NoBoundary && at.end < length)
-            after = itemAt(text, boundary, at.end);
-        return answer(text, after, startOffset, endOffset);
+            after = itemAt(boundary, at.end);
+        return answer(after, startOffset, endOffset);
     }
 
     void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
@@ -276,22 +283,24 @@ public:
 
 private:
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
+    const TextStore &store() const { return box()->model().text(); }
 
     // Offsets as the text interfaces take them: -2 for the cursor, -1 for
     // the end of the text; any other outside the text is brought inside.
-    int normalized(int offset) const
+    qsizetype normalized(int offset) const
     {
         if (offset == -2)
-            return cursorPosition();
-        const int length = characterCount();
-        return offset == -1 ? length : qBound(0, offset, length);
+            return box()->cursorPosition();
+        const qsizetype length = store().length();
+        return offset == -1 ? length : qBound(qsizetype(0), qsizetype(offset), length);
     }
 
     // The item of a kind that holds the character at `offset`; at the end
     // of the text the last one, but for a character, of which there is none.
-    Span itemAt(const QString &text, QAccessible::TextBoundaryType boundary, int offset) const
+    Span itemAt(QAccessible::TextBoundaryType boundary, qsizetype offset) const
     {
-        const auto length = static_cast<int>(text.size());
+        const TextStore &text = store();
+        const qsizetype length = text.length();
         switch (boundary) {
         case QAccessible::CharBoundary:
             if (offset == length)
@@ -315,11 +324,11 @@ private:
         return {0, length};
     }
 
-    static QString answer(const QString &text, Span span, int *startOffset, int *endOffset)
+    QString answer(Span span, int *startOffset, int *endOffset) const
     {
-        *startOffset = span.start;
-        *endOffset = span.end;
-        return text.mid(span.start, span.end - span.start);
+        *startOffset = told(span.start);
+        *endOffset = told(span.end);
+        return store().text(span.start, span.end);
     }
 };
 
@@ -328,6 +337,19 @@ QAccessibleInterface *textBoxFactory(const QString &, QObject *object)
     if (auto *box = qobject_cast<TextBox *>(object))
         return new TextBoxAccessible(box);
     return nullptr;
+}
+
+// What a change took out and put in, for a screen reader that listens;
+// a text memory cannot hold a copy of is not told.
+QString toldText(const TextFragment *fragment)
+{
+    if (!fragment)
+        return QString();
+    try {
+        return fragment->toString();
+    } catch (const std::bad_alloc &) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -339,6 +361,32 @@ void installTextBoxAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void announceChanges(TextBox *box)
+{
+    installTextBoxAccessibility();
+    QObject::connect(&box->model(), &EditModel::changed, box, [box](const TextChange &change) {
+        // Only when a screen reader listens is anything copied out to tell it.
+        if (!QAccessible::isActive())
+            return;
+        if (change.removed > 0) {
+            QAccessibleTextRemoveEvent event(box, told(change.position), toldText(change.removedText));
+            QAccessible::updateAccessibility(&event);
+        }
+        if (change.added > 0) {
+            QAccessibleTextInsertEvent event(box, told(change.position), toldText(change.addedText));
+            QAccessible::updateAccessibility(&event);
+        }
+        if (change.after.cursor != change.before.cursor) {
+            QAccessibleTextCursorEvent event(box, told(change.after.cursor));
+            QAccessible::updateAccessibility(&event);
+        }
+        if (change.after.start() != change.before.start() || change.after.end() != change.before.end()) {
+            QAccessibleTextSelectionEvent event(box, told(change.after.start()), told(change.after.end()));
+            QAccessible::updateAccessibility(&event);
+        }
+    });
 }
 
 } // namespace quorvin

@@ -3,9 +3,10 @@
 // boxes given the same text and the same keys, where the cursor goes and
 // stands, what a click hits, what a selection covers, and how a line longer
 // than its box scrolls.
+#include "widgets/textbox/editmodel.h"
+#include "widgets/textbox/layoutcut.h"
+#include "widgets/textbox/linelayout.h"
 #include "widgets/textbox/textbox.h"
-#include "widgets/textbox/textbuffer.h"
-#include "widgets/textbox/visuallines.h"
 #include "tests/widgets/textbox/boxwindowtest.h"
 
 #include <QApplication>
@@ -67,13 +68,13 @@ class ParagraphDirectionTest : public ::testing::TestWithParam<DirectionCase> {}
 // left to right.
 TEST_P(ParagraphDirectionTest, TheFirstStrongCharacterDecides)
 {
-    TextBuffer buffer(LineRule::Lines);
-    buffer.setText(GetParam().text);
-    EXPECT_EQ(buffer.paragraphDirection(0), GetParam().direction);
+    EditModel model(LineRule::Lines, UndoSteps::PlainText);
+    model.setText(model.prepare(GetParam().text), 0);
+    EXPECT_EQ(model.text().paragraphDirection(0), GetParam().direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TextBuffer, ParagraphDirectionTest,
+    TextStore, ParagraphDirectionTest,
     ::testing::Values(DirectionCase{"Hebrew", hebrew.text, Qt::RightToLeft},
                       DirectionCase{"Arabic", arabic.text, Qt::RightToLeft},
                       DirectionCase{"Latin", QStringLiteral("boats"), Qt::LeftToRight},
@@ -88,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionCase{"RightToLeftPastTheBmp", QStringLiteral(u"\U00010900 boats"), Qt::RightToLeft}),
     [](const ::testing::TestParamInfo<DirectionCase> &paramInfo) { return paramInfo.param.name; });
 
-std::vector<Qt::LayoutDirection> directions(const TextBuffer &buffer)
+std::vector<Qt::LayoutDirection> directions(const EditModel &model)
 {
     std::vector<Qt::LayoutDirection> all;
-    for (int i = 0; i < buffer.paragraphCount(); ++i)
-        all.push_back(buffer.paragraphDirection(i));
+    for (qsizetype i = 0; i < model.text().paragraphCount(); ++i)
+        all.push_back(model.text().paragraphDirection(i));
     return all;
 }
 
@@ -101,7 +102,7 @@ constexpr auto R = Qt::RightToLeft;
 
 // Each paragraph's direction follows every edit, undo and redo, however
 // many paragraphs it makes or joins, having been asked for before it.
-TEST(TextBufferDirection, FollowsEveryEdit)
+TEST(TextStoreDirection, FollowsEveryEdit)
 {
     struct Edit {
         const char *name;
@@ -110,9 +111,9 @@ TEST(TextBufferDirection, FollowsEveryEdit)
         QString text;
         std::vector<Qt::LayoutDirection> after;
     };
-    TextBuffer buffer(LineRule::Lines);
-    buffer.setText(QStringLiteral(u"12 boats\nשלום\nnorth"));
-    ASSERT_EQ(directions(buffer), (std::vector{L, R, L}));
+    EditModel model(LineRule::Lines, UndoSteps::PlainText);
+    model.setText(TextFragment(QStringLiteral(u"12 boats\nשלום\nnorth")), 0);
+    ASSERT_EQ(directions(model), (std::vector{L, R, L}));
     const std::vector<Edit> edits = {
         {"HebrewAfterTheFirstStrongLetter", 4, 4, QStringLiteral(u"ש"), {L, R, L}},
         {"HebrewJustBeforeIt", 3, 3, QStringLiteral(u"ש"), {R, R, L}},
@@ -122,16 +123,16 @@ TEST(TextBufferDirection, FollowsEveryEdit)
         {"ABreakBeforeTheStrongLetter", 18, 18, QStringLiteral("\n"), {R, L, L, L, L, R}},
     };
     for (const Edit &edit : edits) {
-        buffer.replace(edit.from, edit.to, edit.text);
-        EXPECT_EQ(directions(buffer), edit.after) << edit.name << ": " << buffer.text().toStdString();
+        model.replace(edit.from, edit.to, edit.text, EditKind::Other);
+        EXPECT_EQ(directions(model), edit.after) << edit.name << ": " << model.text().text().toStdString();
     }
     for (int i = static_cast<int>(edits.size()) - 1; i > 0; --i) {
-        buffer.undo();
+        model.undo();
         const auto at = static_cast<std::size_t>(i);
-        EXPECT_EQ(directions(buffer), edits[at - 1].after) << "undoing " << edits[at].name;
+        EXPECT_EQ(directions(model), edits[at - 1].after) << "undoing " << edits[at].name;
     }
-    buffer.redo();
-    EXPECT_EQ(directions(buffer), edits[1].after) << "redoing " << edits[1].name;
+    model.redo();
+    EXPECT_EQ(directions(model), edits[1].after) << "redoing " << edits[1].name;
 }
 
 class UnwrappedParagraphTest : public ::testing::TestWithParam<Sample> {};
@@ -145,13 +146,14 @@ class UnwrappedParagraphTest : public ::testing::TestWithParam<Sample> {};
 TEST_P(UnwrappedParagraphTest, PlacesAreThoseOfTheWholeParagraph)
 {
     const QString &text = GetParam().text;
-    TextBuffer buffer(LineRule::Lines);
-    buffer.setText(text);
-    VisualLines lines(buffer);
+    EditModel model(LineRule::Lines, UndoSteps::PlainText);
+    model.setText(TextFragment(text), 0);
+    const Qt::LayoutDirection direction = model.text().paragraphDirection(0);
+    LineLayout lines(model.text());
     lines.setFormat(QApplication::font(), 0);
-    const auto whole = oneLineLayout(text, QApplication::font(), buffer.paragraphDirection(0));
+    const auto whole = oneLineLayout(text, QApplication::font(), direction);
     const QTextLine line = whole->lineAt(0);
-    const qreal start = buffer.paragraphDirection(0) == Qt::RightToLeft ? line.naturalTextWidth() : 0;
+    const qreal start = direction == Qt::RightToLeft ? line.naturalTextWidth() : 0;
 
     for (int position = 0; position <= text.size(); position += 37)
         ASSERT_NEAR(lines.xOf(position), line.cursorToX(position) - start, 1) << "position " << position;
@@ -159,19 +161,19 @@ TEST_P(UnwrappedParagraphTest, PlacesAreThoseOfTheWholeParagraph)
     const qreal width = line.naturalTextWidth();
     for (qreal x = 0; x + 300 < width; x += 500) {
         const qreal from = start > 0 ? -x - 300 : x;
-        const VisualLines::Run run = lines.runCovering(0, from, from + 300);
+        const LineLayout::Run run = lines.runCovering(0, from, from + 300);
         EXPECT_LE(run.x, from);
         EXPECT_TRUE(run.from == 0 || text.at(run.from - 1).isSpace()) << "a run starts in a word at " << run.from;
         EXPECT_TRUE(run.to == text.size() || text.at(run.to - 1).isSpace()) << "a run ends in a word at " << run.to;
         const auto drawn = oneLineLayout(QStringView(text).mid(run.from, run.to - run.from), QApplication::font(),
-                                         buffer.paragraphDirection(0));
+                                         direction);
         EXPECT_GE(run.x + drawn->lineAt(0).naturalTextWidth() + 1, from + 300);
         EXPECT_NEAR(run.x + drawn->lineAt(0).cursorToX(0), lines.xOf(run.from), 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    VisualLines, UnwrappedParagraphTest,
+    LineLayout, UnwrappedParagraphTest,
     ::testing::Values(Sample{"Arabic", paragraphOf(QStringLiteral(u"مرحبا بالعالم الجميل ٢٠٢٤ "), 6000)},
                       Sample{"HebrewLatinDigits", paragraphOf(QStringLiteral(u"שלום abc 123 עולם, "), 6000)},
                       Sample{"LatinWithHebrewWords",
@@ -188,16 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UnwrappedParagraph, AnEditThatTurnsItRelaysItOut)
 {
     const QString text = paragraphOf(QStringLiteral(u"שלום עולם "), 5000);
-    TextBuffer buffer(LineRule::Lines);
-    buffer.setText(text);
-    VisualLines lines(buffer);
+    EditModel model(LineRule::Lines, UndoSteps::PlainText);
+    model.setText(TextFragment(text), 0);
+    LineLayout lines(model.text());
     lines.setFormat(QApplication::font(), 0);
     ASSERT_LT(lines.xOf(4000), 0);
+    QObject::connect(&model, &EditModel::changed, [&lines](const TextChange &change) { lines.update(change); });
 
-    const TextChange change = buffer.replace(0, 0, QStringLiteral("a"));
-    lines.update(change);
+    model.replace(0, 0, QStringLiteral("a"), EditKind::Typing);
 
-    const auto whole = oneLineLayout(buffer.text(), QApplication::font(), Qt::LeftToRight);
+    const auto whole = oneLineLayout(model.text().text(), QApplication::font(), Qt::LeftToRight);
     EXPECT_NEAR(lines.xOf(4000), whole->lineAt(0).cursorToX(4000), 1);
 }
 
@@ -289,7 +291,8 @@ void PrintTo(const Place &place, std::ostream *out)
 
 Place placeOf(TextBox *box)
 {
-    return {box->cursorPosition(), box->selectionStart(), box->selectionEnd()};
+    return {static_cast<int>(box->cursorPosition()), static_cast<int>(box->selectionStart()),
+            static_cast<int>(box->selectionEnd())};
 }
 
 Place placeOf(QLineEdit *box)
@@ -599,7 +602,7 @@ TEST_P(RtlClickTest, ClicksPutTheCursorWhereQtsBoxesPutIt)
     const auto click = [&](int ourX, int qtX) {
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(ourX, y));
         QTest::mouseClick(qtBox->viewport(), Qt::LeftButton, {}, QPoint(qtX, qtY));
-        return std::pair(box->cursorPosition(), qtBox->textCursor().position());
+        return std::pair(static_cast<int>(box->cursorPosition()), qtBox->textCursor().position());
     };
     int clicked = 0;
     for (int position = 0; position < length; ++position) {

@@ -335,13 +335,13 @@ TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
             EXPECT_EQ(drag->mimeData()->text(), QStringLiteral("boats"));
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, onBoats + QPoint(distance + 1, 0));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_EQ(ours->text(), ours->isSingleLine() ? QStringLiteral("sailing boats north coast") : text);
+            EXPECT_EQ(ours->text(), qobject_cast<LineBox *>(ours) ? QStringLiteral("sailing boats north coast") : text);
             EXPECT_EQ(ours->selectedText(), QStringLiteral("boats"));
         }
 
         // The first line selected to its end (with its line break in a
         // multi-line box), and pressed past that end.
-        const int lineEnd = ours->isSingleLine() ? static_cast<int>(ours->text().size()) : 13;
+        const int lineEnd = qobject_cast<LineBox *>(ours) ? static_cast<int>(ours->text().size()) : 13;
         ours->setSelection(0, lineEnd + 1);
         const QPoint pastTheEnd(ours->positionRect(lineEnd).right() + 20, onBoats.y());
         QTest::mousePress(viewport, Qt::LeftButton, {}, pastTheEnd);
@@ -499,7 +499,7 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
             return row.backwards ? static_cast<int>(text.indexOf(u'\n')) : static_cast<int>(text.lastIndexOf(u'\n')) + 1;
         return row.backwards ? lineStart : lineEnd;
     };
-    const auto reached = [&](int at, int position) {
+    const auto reached = [&](int at, qsizetype position) {
         if (row.kind == 1)
             return row.backwards ? position <= reach(at) : position >= reach(at);
         return position == reach(at);
@@ -509,7 +509,7 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         return QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
     };
     const QPoint ourView = scrolledTo(ours);
-    const int ourPress = drag(ours->viewport(), [ours] { return ours->cursorPosition(); });
+    const int ourPress = drag(ours->viewport(), [ours] { return static_cast<int>(ours->cursorPosition()); });
     // The pointer's own moves leave a multi-line box's view where it is, as
     // in Qt's plain text box; only the timer scrolls it.
     if (multiLine) {

@@ -142,9 +142,7 @@ TEST_P(EnterKeyTest, GoesWhereItBelongs)
     QTest::keyClicks(control("txtTitle"), QStringLiteral("Boats"));
     QWidget *target = control(row.widget);
     target->setFocus();
-    auto *box = qobject_cast<TextBox *>(target);
-    if (box && box->isSingleLine())
-        box = nullptr;
+    auto *box = qobject_cast<LineBox *>(target) ? nullptr : qobject_cast<TextBox *>(target);
     if (box)
         QTest::keyClicks(box, QStringLiteral("a"));
 

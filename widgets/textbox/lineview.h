@@ -1,0 +1,62 @@
+#pragma once
+
+#include "widgets/textbox/textview.h"
+
+#include <QStyleOptionFrame>
+
+namespace quorvin {
+
+// A single-line box is measured and drawn as Qt measures and draws a line edit.
+QStyleOptionFrame lineEditFrame(const QWidget *box);
+
+// The single-line view: one line, scrolled by pixels as a line edit
+// scrolls its line. What is laid out is only a stretch of the line that
+// reaches across the box, so a line of any length costs what a short one
+// does.
+class LineView : public TextView {
+public:
+    explicit LineView(TextBox &box);
+
+    bool multiLine() const override { return false; }
+    void relayout() override;
+    void follow(const TextChange &change) override;
+    void reveal() override;
+    void paint(QPainter &painter, const QRect &area) override;
+
+    qsizetype positionAt(const QPoint &point) override;
+    qsizetype characterAt(const QPoint &point) override;
+    QRect positionRect(qsizetype position) override;
+    QRect characterRect(qsizetype position) override;
+    QRect lineRect(qsizetype line) override;
+    Span lineAt(qsizetype) override { return {0, m_model.length()}; }
+    qsizetype topLine() const override { return 0; }
+
+    qsizetype lineEdge(qsizetype, bool toEnd) override { return toEnd ? m_model.length() : 0; }
+    qsizetype verticalStep(qsizetype position, qsizetype) override { return position; }
+    qsizetype pageStep(qsizetype position, int) override { return position; }
+
+    bool onSelection(const QPoint &point) override;
+    QPoint insideText(const QPoint &point) const override;
+    bool scrollsToward(const QPoint &point) const override;
+    qsizetype autoScroll(const QPoint &point, int *interval) override;
+    bool revealsWhileSelecting() const override { return true; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    Run run();
+    void showAt(qsizetype position, qreal x);
+    qreal cursorX(qsizetype position);
+    int textWidth() const;
+    int top() const;
+
+    // The first character laid out, and where the edge that character
+    // stands at is, left of the text for a line running left to right,
+    // right for one running right to left.
+    qsizetype m_first = 0;
+    qreal m_startX = 0;
+    Qt::LayoutDirection m_startDirection = Qt::LeftToRight;
+};
+
+} // namespace quorvin
