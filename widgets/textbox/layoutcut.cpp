@@ -215,14 +215,24 @@ qsizetype layoutCut(QStringView text, qsizetype offset, Qt::LayoutDirection dire
 qsizetype layoutCut(const TextStore &text, qsizetype position, qsizetype start, qsizetype end,
                     Qt::LayoutDirection direction, bool forward)
 {
-    const qsizetype from = qMax(start, position - readReach);
-    const qsizetype to = qMin(end, position + readReach);
-    const QString window = text.text(from, to);
-    const qsizetype cut = from + layoutCut(window, position - from, direction, forward);
-    // The window's own edges are no cuts unless they are the paragraph's.
-    if ((cut == from && from > start) || (cut == to && to < end))
-        return position;
-    return cut;
+    // Nearly always a cut is found within a few words: a short stretch is
+    // read first, and all the search can reach only when that found none
+    // well inside it.
+    constexpr qsizetype shortReach = 4 * cutReach;
+    for (const qsizetype reach : {shortReach, readReach}) {
+        const qsizetype from = qMax(start, position - reach);
+        const qsizetype to = qMin(end, position + reach);
+        const QString window = text.text(from, to);
+        const qsizetype cut = from + layoutCut(window, position - from, direction, forward);
+        const bool whole = from == start && to == end;
+        if (reach == shortReach && !whole && qAbs(cut - position) > shortReach - cutReach)
+            continue;
+        // The window's own edges are no cuts unless they are the paragraph's.
+        if ((cut == from && from > start) || (cut == to && to < end))
+            return position;
+        return cut;
+    }
+    return position;
 }
 
 std::vector<qsizetype> breakLines(const QString &text, const QFont &font, qreal width)
