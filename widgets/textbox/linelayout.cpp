@@ -26,9 +26,9 @@ constexpr qsizetype anchorDistance = 2048;
 // edit moves the starts of few of them.
 constexpr qsizetype maxSegment = 65536;
 // Breaking on from a line start into lines known further down that it
-// does not meet stops after this much (in ordinary text it meets them
-// within a line or two; in one long word it may never), and what is known
-// beyond stands in until it is broken again while the program waits.
+// does not meet stops this far from where it started (in ordinary text it
+// meets them within a line or two; in one long word it may never), and
+// what is known beyond is estimated until it is wanted.
 constexpr qsizetype maxRun = 2 * pieceLength;
 
 // An unwrapped paragraph longer than this is measured in chunks of about
@@ -201,7 +201,9 @@ public:
             if (complete)
                 break;
             found.push_back(frontier);
-            if ((frontier > until && !insideLaid(frontier)) || frontier - from >= maxRun)
+            // Past what was asked for, breaking goes on only into lines
+            // known already, to meet them, and not for long.
+            if (frontier > until && (!insideLaid(frontier) || frontier - from >= maxRun))
                 break;
         }
         const qsizetype end = met >= 0 ? met : position;

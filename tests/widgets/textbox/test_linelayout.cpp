@@ -104,6 +104,12 @@ TEST_F(LineLayoutTest, AFarLineIsFoundAtOnceAndTheLinesFromTheTopMeetIt)
 {
     for (const QString &text : {words(1'000'000, 4), QString(1'000'000, QLatin1Char('k'))}) {
         LineLayout &found = wrapped(text);
+        // A line some pieces below the lines broken from the top is broken
+        // on from them, all the way to it.
+        found.lineAt(0);
+        const LineLayout::Line below = found.lineAt(30'000);
+        EXPECT_LE(below.start, 30'000);
+        EXPECT_GT(below.end, 30'000);
         const LineLayout::Line last = found.lineAt(model.length());
         EXPECT_EQ(last.end, model.length());
         EXPECT_TRUE(last.endsParagraph);
