@@ -91,10 +91,6 @@ void TextBox::modelChanged(const TextChange &change)
     updateMicroFocus();
     if (change.changesText())
         emit textChanged();
-    if (change.after.cursor != change.before.cursor)
-        emit cursorPositionChanged();
-    if (change.after.start() != change.before.start() || change.after.end() != change.before.end())
-        emit selectionChanged();
 }
 
 void TextBox::setText(const QString &text)

@@ -148,8 +148,6 @@ public:
 
 signals:
     void textChanged();
-    void cursorPositionChanged();
-    void selectionChanged();
 
 protected:
     TextBox(LineRule rule, UndoSteps steps, QWidget *parent);
