@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTextCursor>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
@@ -29,18 +28,9 @@ namespace quorvin {
 namespace {
 
 using namespace std::chrono_literals;
-
-enum class Kind { Line, Wrapped, Unwrapped };
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Line: return "LineBox";
-    case Kind::Wrapped: return "Wrapped";
-    case Kind::Unwrapped: return "Unwrapped";
-    }
-    return "";
-}
+using testing::Bars;
+using testing::Kind;
+using testing::kindName;
 
 struct Boundary {
     QAccessible::TextBoundaryType type;
@@ -204,18 +194,7 @@ private:
     int m_changes = 0;
 };
 
-class AccessibleTest : public testing::BoxWindowTest {
-protected:
-    using BoxWindowTest::add;
-
-    TextBox *add(Kind kind, const QRect &geometry)
-    {
-        TextBox *box = kind == Kind::Line ? new LineBox(window.get()) : new TextBox(window.get());
-        box->setLineWrap(kind == Kind::Wrapped);
-        box->setGeometry(geometry);
-        return box;
-    }
-};
+using AccessibleTest = testing::BoxWindowTest;
 
 QString millionCharactersOfWords()
 {
@@ -248,7 +227,7 @@ class QueryTest : public AccessibleTest, public ::testing::WithParamInterface<Qu
 TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
 {
     const QueryCase &row = GetParam();
-    TextBox *box = add(row.kind, {10, 10, 265, row.kind == Kind::Line ? 19 : 81});
+    TextBox *box = addBox(row.kind);
     show();
     box->setText(row.text);
     const QString shown = box->text();
@@ -332,23 +311,13 @@ TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
     const QString text = row.kind == Kind::Line
                              ? QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee")
                              : QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
-    TextBox *box = add(row.kind, {10, 10, 150, row.kind == Kind::Line ? 19 : 161});
-    QWidget *qt = nullptr;
-    if (row.besideLineEdit) {
-        auto *edit = add<QLineEdit>({10, 200, 150, 19});
-        edit->setText(text);
-        qt = edit;
-    } else {
-        auto *edit = add<QPlainTextEdit>({10, 200, 150, 161});
-        edit->setLineWrapMode(row.kind == Kind::Wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        edit->setPlainText(text);
-        qt = edit;
-    }
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(qt))
-        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const testing::Shape shape{.width = 150, .height = 161, .bars = Bars::Vertical};
+    const testing::AnyPair pair =
+        row.besideLineEdit ? addPair(row.kind, shape) : addBesidePlainText(row.kind, shape);
+    TextBox *box = pair.ours;
+    QWidget *qt = pair.qt;
     show();
-    box->setText(text);
+    pair.setText(text);
     const auto length = static_cast<int>(text.size());
     QAccessibleTextInterface *ours = textOf(box);
     QAccessibleTextInterface *theirs = textOf(qt);
@@ -415,7 +384,7 @@ class ReadingTest : public AccessibleTest, public ::testing::WithParamInterface<
 TEST_P(ReadingTest, ReadingOnAndBackMeetsEachItemOnce)
 {
     const ReadingCase &row = GetParam();
-    TextBox *box = add(row.kind, {10, 10, 400, row.kind == Kind::Line ? 19 : 161});
+    TextBox *box = addBox(row.kind, {.width = 400, .height = 161});
     show();
     box->setText(row.text);
     QAccessibleTextInterface *text = textOf(box);
@@ -491,8 +460,7 @@ TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
     const Kind kind = GetParam();
     const QString text = kind == Kind::Line ? QStringLiteral("See boats. Ann Lee")
                                             : QStringLiteral("See boats.\n\nAnn Lee");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    const auto [box, qt] = addBesidePlainText(kind);
     QFont font = box->font();
     font.setBold(true);
     box->setFont(font);
@@ -522,11 +490,11 @@ TEST_P(KindTest, CharacterRectsAreWhereTheCharactersAreDrawn)
 {
     const Kind kind = GetParam();
     const QString text = QStringLiteral("Hi yo");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    const auto pair = addBesidePlainText(kind);
+    TextBox *box = pair.ours;
+    QPlainTextEdit *qt = pair.qt;
     show();
-    box->setText(text);
-    qt->setPlainText(text);
+    pair.setText(text);
     // Without the focus, so no cursor is drawn.
     box->clearFocus();
     const QImage shown = box->viewport()->grab().toImage();
@@ -569,19 +537,11 @@ TEST_P(KindTest, KindAndSelectionAreToldAsQtsBoxesTellThem)
 {
     const Kind kind = GetParam();
     const QString text = QStringLiteral("Sailing boats north");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    QWidget *qt = nullptr;
-    if (kind == Kind::Line) {
-        auto *edit = add<QLineEdit>({10, 100, 265, 19});
-        edit->setText(text);
-        qt = edit;
-    } else {
-        auto *edit = add<QPlainTextEdit>({10, 100, 265, 81});
-        edit->setPlainText(text);
-        qt = edit;
-    }
+    const testing::AnyPair pair = addPair(kind);
+    TextBox *box = pair.ours;
+    QWidget *qt = pair.qt;
     show();
-    box->setText(text);
+    pair.setText(text);
     QAccessibleInterface *ours = QAccessible::queryAccessibleInterface(box);
     QAccessibleInterface *theirs = QAccessible::queryAccessibleInterface(qt);
 
@@ -594,15 +554,7 @@ TEST_P(KindTest, KindAndSelectionAreToldAsQtsBoxesTellThem)
     EXPECT_EQ(box->selectedText(), QStringLiteral("boats"));
 
     // The user selects backwards, from the end of "boats" to its start.
-    box->setCursorPosition(13);
-    if (auto *edit = qobject_cast<QLineEdit *>(qt)) {
-        edit->setCursorPosition(13);
-    } else {
-        auto *plain = static_cast<QPlainTextEdit *>(qt);
-        QTextCursor cursor = plain->textCursor();
-        cursor.setPosition(13);
-        plain->setTextCursor(cursor);
-    }
+    pair.setCursorPosition(13);
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(qt, Qt::Key_Left, Qt::ShiftModifier);
@@ -629,11 +581,11 @@ TEST_P(KindTest, UndoAndRedoAreToldLikeAnyEdit)
 {
     const Kind kind = GetParam();
     const QString text = QStringLiteral("Sailing boats");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    const auto pair = addBesidePlainText(kind);
+    TextBox *box = pair.ours;
+    QPlainTextEdit *qt = pair.qt;
     show();
-    box->setText(text);
-    qt->setPlainText(text);
+    pair.setText(text);
     QApplication::clipboard()->setText(QStringLiteral("ships"));
 
     struct Step {
@@ -649,10 +601,7 @@ TEST_P(KindTest, UndoAndRedoAreToldLikeAnyEdit)
     for (QWidget *widget : {static_cast<QWidget *>(box), static_cast<QWidget *>(qt)}) {
         widget->setFocus();
         QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
-        const auto shown = [widget] {
-            auto *plain = qobject_cast<QPlainTextEdit *>(widget);
-            return plain ? plain->toPlainText() : static_cast<TextBox *>(widget)->text();
-        };
+        const auto shown = [widget] { return testing::textOf(widget); };
         const Reader reader(widget, shown());
         for (const Step &step : steps) {
             if (step.typed)

@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <functional>
@@ -27,18 +26,14 @@
 namespace quorvin {
 namespace {
 
+using MouseTest = testing::BoxWindowTest;
+using testing::Bars;
+using testing::Kind;
+using testing::selectedTextOf;
+using testing::setQtSelection;
+
 // Multi-line boxes, ours and Qt's, with the vertical scroll bar the fields have.
-class MouseTest : public testing::BoxWindowTest {
-protected:
-    template <class Box>
-    Box *add(const QRect &geometry)
-    {
-        auto *box = BoxWindowTest::add<Box>(geometry);
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(box); area && !qobject_cast<LineBox *>(box))
-            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        return box;
-    }
-};
+constexpr testing::Shape field{.bars = Bars::Vertical};
 
 QString lines(int count, const QString &pattern)
 {
@@ -46,19 +41,6 @@ QString lines(int count, const QString &pattern)
     for (int i = 0; i < count; ++i)
         all << pattern.arg(i);
     return all.join(u'\n');
-}
-
-void setQtCursor(QPlainTextEdit *box, int anchor, int position)
-{
-    QTextCursor cursor = box->textCursor();
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    box->setTextCursor(cursor);
-}
-
-QString qtSelection(const QPlainTextEdit *box)
-{
-    return box->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 // A box lays its lines out a slice at a time from a timer of no interval;
@@ -96,24 +78,23 @@ class MovingKeysTest : public MouseTest, public ::testing::WithParamInterface<Ke
 TEST_P(MovingKeysTest, MoveAsInQtsPlainTextBox)
 {
     const KeysCase &row = GetParam();
-    auto *ours = add<TextBox>({10, 10, 265, row.height});
-    auto *qt = add<QPlainTextEdit>({300, 10, 265, row.height});
+    const testing::TextPair pair = addTextPair({.height = row.height, .bars = Bars::Vertical});
+    auto *ours = pair.ours;
+    auto *qt = pair.qt;
     show();
-    ours->setText(row.text);
-    qt->setPlainText(row.text);
+    pair.setText(row.text);
     // Every line laid out, as it is once the box has had a moment: until
     // then the lines not yet reached are estimated.
     ASSERT_TRUE(QTest::qWaitFor([ours] { return laidOut(ours); }));
     const int start = row.start >= 0 ? row.start : static_cast<int>(row.text.size()) + row.start + 1;
-    ours->setCursorPosition(start);
-    setQtCursor(qt, start, start);
+    pair.setCursorPosition(start);
     ASSERT_EQ(ours->topLine(), qt->verticalScrollBar()->value());
 
     for (std::size_t i = 0; i < row.keys.size(); ++i) {
         QTest::keyClick(ours, row.keys[i].key, row.keys[i].modifiers);
         QTest::keyClick(qt, row.keys[i].key, row.keys[i].modifiers);
         ASSERT_EQ(ours->cursorPosition(), qt->textCursor().position()) << "key " << i;
-        ASSERT_EQ(ours->selectedText(), qtSelection(qt)) << "key " << i;
+        ASSERT_EQ(ours->selectedText(), selectedTextOf(qt)) << "key " << i;
         ASSERT_EQ(ours->topLine(), qt->verticalScrollBar()->value()) << "key " << i;
     }
 }
@@ -189,15 +170,14 @@ TEST_P(BackspaceTest, TakesAWholeEmojiAndOneAccent)
 {
     const QString before = QStringLiteral("x ") + QString::fromUtf8(GetParam().before);
     const QString after = QStringLiteral("x ") + QString::fromUtf8(GetParam().after);
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qt = add<QPlainTextEdit>({300, 40, 265, 81});
+    auto *line = addLineBox();
+    const testing::TextPair pair = addTextPair(field);
+    auto *box = pair.ours;
+    auto *qt = pair.qt;
     show();
     line->setText(before);
-    box->setText(before + QStringLiteral("\nnext"));
-    box->setCursorPosition(static_cast<int>(before.size()));
-    qt->setPlainText(before + QStringLiteral("\nnext"));
-    setQtCursor(qt, static_cast<int>(before.size()), static_cast<int>(before.size()));
+    pair.setText(before + QStringLiteral("\nnext"));
+    pair.setCursorPosition(static_cast<int>(before.size()));
 
     for (QWidget *each : {static_cast<QWidget *>(line), static_cast<QWidget *>(box), static_cast<QWidget *>(qt)})
         QTest::keyClick(each, Qt::Key_Backspace);
@@ -233,19 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
 {
     const QString text = QStringLiteral("sailing boats");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({300, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    const testing::LinePair linePair = addLinePair();
+    const testing::TextPair boxPair = addTextPair(field);
+    auto *line = linePair.ours;
+    auto *qtLine = linePair.qt;
+    auto *box = boxPair.ours;
+    auto *qtBox = boxPair.qt;
     show();
-    line->setText(text);
-    qtLine->setText(text);
-    box->setText(text);
-    qtBox->setPlainText(text);
-    line->setSelection(8, 5);
-    qtLine->setSelection(8, 5);
-    box->setSelection(8, 5);
-    setQtCursor(qtBox, 8, 13);
+    linePair.setText(text);
+    boxPair.setText(text);
+    linePair.setSelection(8, 5);
+    boxPair.setSelection(8, 5);
 
     for (const bool cleared : {true, false}) {
         SCOPED_TRACE(cleared ? "nothing on the clipboard" : "an empty text on it");
@@ -266,7 +244,7 @@ TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
         EXPECT_EQ(line->text(), qtLine->text());
         EXPECT_EQ(line->selectedText(), qtLine->selectedText());
         EXPECT_EQ(box->text(), qtBox->toPlainText());
-        EXPECT_EQ(box->selectedText(), qtSelection(qtBox));
+        EXPECT_EQ(box->selectedText(), selectedTextOf(qtBox));
         // The two kinds do part ways here.
         EXPECT_NE(line->text(), box->text());
     }
@@ -277,7 +255,7 @@ TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
 // redone still can.
 TEST_F(MouseTest, AnEmptyInsertIsNoEdit)
 {
-    for (TextBox *box : {static_cast<TextBox *>(add<LineBox>({10, 10, 265, 19})), add<TextBox>({10, 40, 265, 81})}) {
+    for (TextBox *box : {static_cast<TextBox *>(addLineBox()), addTextBox(field)}) {
         box->insert(QStringLiteral("boats"));
         box->undo();
         ASSERT_TRUE(box->isRedoAvailable());
@@ -300,11 +278,11 @@ TEST_F(MouseTest, AnEmptyInsertIsNoEdit)
 TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
 {
     const QString text = QStringLiteral("sailing boats\nnorth coast");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *unwrapped = add<TextBox>({10, 130, 265, 81});
-    auto *qt = add<QPlainTextEdit>({300, 40, 265, 81});
-    unwrapped->setLineWrap(false);
+    auto *line = addLineBox();
+    const testing::TextPair pair = addTextPair(field);
+    auto *box = pair.ours;
+    auto *qt = pair.qt;
+    auto *unwrapped = addTextBox({.wrap = false, .bars = Bars::Vertical});
     show();
     const int distance = QApplication::startDragDistance();
     const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
@@ -312,12 +290,13 @@ TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
 
     for (TextBox *ours : {static_cast<TextBox *>(line), box, unwrapped}) {
         SCOPED_TRACE(ours == line ? "single-line" : ours == box ? "wrapped" : "unwrapped");
+        const bool singleLine = qobject_cast<LineBox *>(ours) != nullptr;
         ours->setText(text);
         QWidget *viewport = ours->viewport();
         const QPoint onBoats = ours->positionRect(10).center();
 
         ours->setSelection(8, 5);
-        setQtCursor(qt, 8, 13);
+        setQtSelection(qt, 8, 13);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, onBoats);
         QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, onBoats);
         EXPECT_FALSE(ours->hasSelectedText());
@@ -335,13 +314,13 @@ TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
             EXPECT_EQ(drag->mimeData()->text(), QStringLiteral("boats"));
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, onBoats + QPoint(distance + 1, 0));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_EQ(ours->text(), ours->isSingleLine() ? QStringLiteral("sailing boats north coast") : text);
+            EXPECT_EQ(ours->text(), singleLine ? QStringLiteral("sailing boats north coast") : text);
             EXPECT_EQ(ours->selectedText(), QStringLiteral("boats"));
         }
 
         // The first line selected to its end (with its line break in a
         // multi-line box), and pressed past that end.
-        const int lineEnd = ours->isSingleLine() ? static_cast<int>(ours->text().size()) : 13;
+        const int lineEnd = singleLine ? static_cast<int>(ours->text().size()) : 13;
         ours->setSelection(0, lineEnd + 1);
         const QPoint pastTheEnd(ours->positionRect(lineEnd).right() + 20, onBoats.y());
         QTest::mousePress(viewport, Qt::LeftButton, {}, pastTheEnd);
@@ -371,21 +350,21 @@ void tripleClick(QWidget *widget, const QPoint &point)
 TEST_F(MouseTest, TripleClickSelectsTheParagraphWithItsLineBreak)
 {
     const QString text = QStringLiteral("sailing boats\nnorth coast\nsummer");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({300, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    const testing::LinePair linePair = addLinePair();
+    const testing::TextPair boxPair = addTextPair(field);
+    auto *line = linePair.ours;
+    auto *qtLine = linePair.qt;
+    auto *box = boxPair.ours;
+    auto *qtBox = boxPair.qt;
     show();
-    line->setText(text);
-    qtLine->setText(line->text());
-    box->setText(text);
-    qtBox->setPlainText(text);
+    linePair.setText(text);
+    boxPair.setText(text);
 
     for (const int paragraph : {0, 14, 26}) {
         const QPoint point = box->positionRect(paragraph + 3).center();
         tripleClick(box->viewport(), point);
         tripleClick(qtBox->viewport(), point);
-        EXPECT_EQ(box->selectedText(), qtSelection(qtBox)) << "paragraph " << paragraph;
+        EXPECT_EQ(box->selectedText(), selectedTextOf(qtBox)) << "paragraph " << paragraph;
         EXPECT_EQ(box->cursorPosition(), qtBox->textCursor().position()) << "paragraph " << paragraph;
     }
     EXPECT_EQ(box->selectedText(), QStringLiteral("summer"));
@@ -406,11 +385,11 @@ TEST_F(MouseTest, TripleClickSelectsTheParagraphWithItsLineBreak)
 TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
 {
     const QString text = QStringLiteral("sailing boats\n\nnorth coast of the far country where the ships are\nend");
-    auto *box = add<TextBox>({10, 10, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 10, 265, 81});
-    auto *elsewhere = add<QLineEdit>({10, 300, 100, 19});
-    box->setText(text);
-    qtBox->setPlainText(text);
+    const testing::TextPair pair = addTextPair(field);
+    auto *box = pair.ours;
+    auto *qtBox = pair.qt;
+    auto *elsewhere = addOther();
+    pair.setText(text);
     show();
     elsewhere->setFocus();
 
@@ -419,7 +398,7 @@ TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
         box->setSelection(from, to - from);
         const QImage ours = box->grab().toImage();
         qtBox->setFocus();
-        setQtCursor(qtBox, from, to);
+        setQtSelection(qtBox, from, to);
         const QImage qts = qtBox->grab().toImage();
         EXPECT_EQ(ours, qts) << "selection " << from << "-" << to;
     }
@@ -427,8 +406,7 @@ TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
 
 struct ScrollCase {
     const char *name;
-    // 0: single-line, 1: wrapped, 2: unwrapped.
-    int kind;
+    Kind kind;
     // Where the drag starts and where the pointer then stays, outside.
     bool backwards;
 };
@@ -448,15 +426,18 @@ class AutoScrollTest : public MouseTest, public ::testing::WithParamInterface<Sc
 TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
 {
     const ScrollCase &row = GetParam();
-    const bool multiLine = row.kind != 0;
+    const bool multiLine = row.kind != Kind::Line;
     const QString text = multiLine ? lines(40, QStringLiteral("line %1 of the text that is long enough to go past "
                                                               "the right edge of the box"))
                                    : QStringLiteral("sailing boats of the north coast ").repeated(5);
-    TextBox *ours = multiLine ? add<TextBox>({10, 10, 265, 81}) : add<LineBox>({10, 10, 265, 19});
-    auto *qt = multiLine ? add<QPlainTextEdit>({300, 10, 265, 81}) : nullptr;
-    if (row.kind == 2) {
-        ours->setLineWrap(false);
-        qt->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TextBox *ours = nullptr;
+    QPlainTextEdit *qt = nullptr;
+    if (multiLine) {
+        const testing::TextPair pair = addTextPair({.wrap = row.kind == Kind::Wrapped, .bars = Bars::Vertical});
+        ours = pair.ours;
+        qt = pair.qt;
+    } else {
+        ours = addLineBox();
     }
     show();
     ours->setText(text);
@@ -466,11 +447,12 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     const int start = row.backwards ? length - 5 : 5;
     ours->setCursorPosition(start);
     if (qt)
-        setQtCursor(qt, start, start);
+        setQtSelection(qt, start, start);
     const QPoint pressed = ours->positionRect(start).center();
     const QRect view = ours->viewport()->rect();
-    const QPoint outside = row.kind == 1 ? (row.backwards ? QPoint(pressed.x(), -50) : QPoint(pressed.x(), view.bottom() + 50))
-                                         : (row.backwards ? QPoint(-50, pressed.y()) : QPoint(view.right() + 50, pressed.y()));
+    const bool vertical = row.kind == Kind::Wrapped;
+    const QPoint outside = vertical ? (row.backwards ? QPoint(pressed.x(), -50) : QPoint(pressed.x(), view.bottom() + 50))
+                                    : (row.backwards ? QPoint(-50, pressed.y()) : QPoint(view.right() + 50, pressed.y()));
     // Presses, and moves the pointer out of the box; says where the press
     // put the cursor.
     const auto drag = [&](QWidget *viewport, const std::function<int()> &cursor) {
@@ -495,12 +477,12 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         const int lineStart = static_cast<int>(text.lastIndexOf(u'\n', at - 1)) + 1;
         const int nextBreak = static_cast<int>(text.indexOf(u'\n', at));
         const int lineEnd = nextBreak < 0 ? length : nextBreak;
-        if (row.kind == 1)
+        if (vertical)
             return row.backwards ? static_cast<int>(text.indexOf(u'\n')) : static_cast<int>(text.lastIndexOf(u'\n')) + 1;
         return row.backwards ? lineStart : lineEnd;
     };
     const auto reached = [&](int at, int position) {
-        if (row.kind == 1)
+        if (vertical)
             return row.backwards ? position <= reach(at) : position >= reach(at);
         return position == reach(at);
     };
@@ -528,7 +510,8 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     // out at the left scrolls down a line at the pointer's move and never
     // reaches the line's start: there it is no yardstick, and ours is held
     // to the reach alone.
-    const bool qtMisbehaves = QGuiApplication::platformName() == QLatin1String("windows") && row.kind == 2 && row.backwards;
+    const bool qtMisbehaves =
+        QGuiApplication::platformName() == QLatin1String("windows") && row.kind == Kind::Unwrapped && row.backwards;
     if (qt && !qtMisbehaves) {
         const QPoint qtView = scrolledTo(qt);
         const int qtPress = drag(qt->viewport(), [qt] { return qt->textCursor().position(); });
@@ -540,12 +523,12 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBox, AutoScrollTest,
-                         ::testing::Values(ScrollCase{"BelowAWrappedBox", 1, false},
-                                           ScrollCase{"AboveAWrappedBox", 1, true},
-                                           ScrollCase{"RightOfAnUnwrappedBox", 2, false},
-                                           ScrollCase{"LeftOfAnUnwrappedBox", 2, true},
-                                           ScrollCase{"RightOfASingleLineBox", 0, false},
-                                           ScrollCase{"LeftOfASingleLineBox", 0, true}),
+                         ::testing::Values(ScrollCase{"BelowAWrappedBox", Kind::Wrapped, false},
+                                           ScrollCase{"AboveAWrappedBox", Kind::Wrapped, true},
+                                           ScrollCase{"RightOfAnUnwrappedBox", Kind::Unwrapped, false},
+                                           ScrollCase{"LeftOfAnUnwrappedBox", Kind::Unwrapped, true},
+                                           ScrollCase{"RightOfASingleLineBox", Kind::Line, false},
+                                           ScrollCase{"LeftOfASingleLineBox", Kind::Line, true}),
                          [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
 
 } // namespace
