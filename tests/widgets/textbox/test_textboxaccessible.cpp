@@ -291,6 +291,7 @@ struct LikeQtCase {
     // for some boundaries and loop for others; else beside Qt's plain text
     // box, wrapping as ours does.
     bool besideLineEdit;
+    QString text;
 };
 
 void PrintTo(const LikeQtCase &row, std::ostream *out)
@@ -308,9 +309,7 @@ class LikeQtTest : public AccessibleTest, public ::testing::WithParamInterface<L
 TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
 {
     const LikeQtCase &row = GetParam();
-    const QString text = row.kind == Kind::Line
-                             ? QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee")
-                             : QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
+    const QString &text = row.text;
     const testing::Shape shape{.width = 150, .height = 161, .bars = Bars::Vertical};
     const testing::AnyPair pair =
         row.besideLineEdit ? addPair(row.kind, shape) : addBesidePlainText(row.kind, shape);
@@ -356,12 +355,99 @@ TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextBox, LikeQtTest,
-                         ::testing::Values(LikeQtCase{"LineBoxBesideLineEdit", Kind::Line, true},
-                                           LikeQtCase{"LineBoxBesidePlainTextBox", Kind::Line, false},
-                                           LikeQtCase{"Wrapped", Kind::Wrapped, false},
-                                           LikeQtCase{"Unwrapped", Kind::Unwrapped, false}),
-                         [](const ::testing::TestParamInfo<LikeQtCase> &paramInfo) { return paramInfo.param.name; });
+const QString shortSentences = QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
+const QString shortSentencesOnOneLine = QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee");
+// Sentences far longer than a reader's first look around the caret, and a
+// word longer than a line.
+const QString longSentences =
+    QStringLiteral("Where to see the sailing boats of the north coast, how to reach the harbour by road or by sea, "
+                   "and when the boats come in.  Pneumonoultramicroscopicsilicovolcanoconiosisandotherwordsthatgoon"
+                   "andonpasttheedgeofanybox is a word!\nAnn Lee, harbour master of the far north coast since the "
+                   "summer of the year the lighthouse was built");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, LikeQtTest,
+    ::testing::Values(LikeQtCase{"LineBoxBesideLineEdit", Kind::Line, true, shortSentencesOnOneLine},
+                      LikeQtCase{"LineBoxBesidePlainTextBox", Kind::Line, false, shortSentencesOnOneLine},
+                      LikeQtCase{"Wrapped", Kind::Wrapped, false, shortSentences},
+                      LikeQtCase{"Unwrapped", Kind::Unwrapped, false, shortSentences},
+                      LikeQtCase{"LongSentencesLineBoxBesideLineEdit", Kind::Line, true,
+                                 QString(longSentences).replace(u'\n', u' ')},
+                      LikeQtCase{"LongSentencesLineBoxBesidePlainTextBox", Kind::Line, false,
+                                 QString(longSentences).replace(u'\n', u' ')},
+                      LikeQtCase{"LongSentencesWrapped", Kind::Wrapped, false, longSentences},
+                      LikeQtCase{"LongSentencesUnwrapped", Kind::Unwrapped, false, longSentences}),
+    [](const ::testing::TestParamInfo<LikeQtCase> &paramInfo) { return paramInfo.param.name; });
+
+// How far a reader's question about a word or a sentence looks either side
+// of the offset asked about: a question costs the same in a text of any
+// length, and a longer word or sentence is told in part.
+constexpr int lookReach = 16'384;
+
+struct LookCase {
+    const char *name;
+    Kind kind;
+    QAccessible::TextBoundaryType boundary;
+    QString text;
+};
+
+void PrintTo(const LookCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LookReachTest : public AccessibleTest, public ::testing::WithParamInterface<LookCase> {};
+
+// A word or a sentence longer than the look reaches, asked about at its
+// start, middle and end: what a reader is told lies inside the text, is the
+// text there, and reaches no further than the look; the item at an offset
+// holds it, and reaches no further either side of the character there (at
+// the end of the text, the last one).
+TEST_P(LookReachTest, AnItemLongerThanTheLookIsToldInPart)
+{
+    const LookCase &row = GetParam();
+    TextBox *box = addBox(row.kind);
+    show();
+    box->setText(row.text);
+    const auto length = static_cast<int>(row.text.size());
+    ASSERT_GT(length, 4 * lookReach);
+    QAccessibleTextInterface *text = textOf(box);
+    HangGuard guard;
+
+    for (const int offset : {0, length / 2, length}) {
+        for (const Ask which : {Ask::Before, Ask::At, Ask::After}) {
+            const std::string question = std::string(which == Ask::Before ? "before" : which == Ask::At ? "at" : "after")
+                                         + " offset " + std::to_string(offset);
+            guard.asking(question);
+            const Answer answer = ask(text, which, offset, row.boundary);
+            guard.answered();
+            ASSERT_LE(0, answer.start) << question;
+            ASSERT_LE(answer.start, answer.end) << question;
+            ASSERT_LE(answer.end, length) << question;
+            EXPECT_EQ(answer.text, row.text.mid(answer.start, answer.end - answer.start)) << question;
+            EXPECT_LE(answer.end - answer.start, 2 * lookReach) << question;
+            if (which != Ask::At)
+                continue;
+            EXPECT_LE(answer.start, offset) << question;
+            EXPECT_GE(answer.end, offset) << question;
+            EXPECT_LT(answer.start, answer.end) << question;
+            const int character = qMin(offset, length - 1);
+            EXPECT_GE(answer.start, character - lookReach) << question;
+            EXPECT_LE(answer.end, character + 1 + lookReach) << question;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, LookReachTest,
+    ::testing::Values(LookCase{"WordInALineBox", Kind::Line, QAccessible::WordBoundary, QString(100'000, u'k')},
+                      LookCase{"WordInAWrappedBox", Kind::Wrapped, QAccessible::WordBoundary,
+                               QString(100'000, u'k')},
+                      LookCase{"SentenceInALineBox", Kind::Line, QAccessible::SentenceBoundary,
+                               QStringLiteral("sailing boats ").repeated(8'000)},
+                      LookCase{"SentenceInAnUnwrappedBox", Kind::Unwrapped, QAccessible::SentenceBoundary,
+                               QStringLiteral("sailing boats ").repeated(8'000)}),
+    [](const ::testing::TestParamInfo<LookCase> &paramInfo) { return paramInfo.param.name; });
 
 struct ReadingCase {
     const char *name;
