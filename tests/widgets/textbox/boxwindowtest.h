@@ -42,6 +42,11 @@ inline const char *kindName(Kind kind)
     return "";
 }
 
+inline void PrintTo(Kind kind, std::ostream *out)
+{
+    *out << kindName(kind);
+}
+
 // The scroll bars a multi-line box shows.
 enum class Bars {
     // Each where it is needed, as Qt's boxes have them unless told.

@@ -6,14 +6,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextLayout>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace quorvin {
@@ -570,24 +574,77 @@ TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
     }
 }
 
-// Each character's box is where it is drawn and as wide as Qt's boxes say
-// it is; the end of the text has a place but no width.
-TEST_P(KindTest, CharacterRectsAreWhereTheCharactersAreDrawn)
+struct Script {
+    const char *name;
+    QString text;
+    // Whether a character is as wide as Qt's plain text box says: it
+    // measures each alone, which joined Arabic letters are not.
+    bool measuredAlone;
+};
+
+void PrintTo(const Script &row, std::ostream *out)
 {
-    const Kind kind = GetParam();
-    const QString text = QStringLiteral("Hi yo");
+    *out << row.name;
+}
+
+// Where each character of a line is drawn, from its own layout of the same
+// text in the same face, running the way its first strong character says:
+// the left and right edges of the glyphs it is drawn with, measured from
+// where the line starts.
+std::vector<std::pair<qreal, qreal>> glyphEdges(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const qreal start = line.cursorToX(0);
+    std::vector<std::pair<qreal, qreal>> edges;
+    for (int i = 0; i < text.size(); ++i) {
+        QRectF drawn;
+        for (const QGlyphRun &run : layout.glyphRuns(i, 1))
+            drawn |= run.boundingRect();
+        edges.emplace_back(drawn.left() - start, drawn.right() - start);
+    }
+    return edges;
+}
+
+class CharacterBoxTest : public AccessibleTest, public ::testing::WithParamInterface<std::tuple<Kind, Script>> {
+protected:
+    void SetUp() override
+    {
+        AccessibleTest::SetUp();
+        useFaceWithHebrewAndArabic();
+    }
+
+    // A character's box as a screen reader is told it, in the viewport.
+    static QRect characterBox(TextBox *box, int offset)
+    {
+        const QRect global = textOf(box)->characterRect(offset);
+        return QRect(box->viewport()->mapFromGlobal(global.topLeft()), global.size());
+    }
+};
+
+// Each character's box is where its glyphs are drawn, as wide as Qt's plain
+// text box says where it measures the character as drawn, with ink in it
+// and none outside the boxes; on a line the boxes meet edge to edge in a
+// row, whichever way each run of it goes, and the end of the text has a
+// place beyond the last character but no width.
+TEST_P(CharacterBoxTest, CharacterRectsAreWhereTheCharactersAreDrawn)
+{
+    const auto &[kind, script] = GetParam();
+    const QString &text = script.text;
     const auto pair = addBesidePlainText(kind);
     TextBox *box = pair.ours;
-    QPlainTextEdit *qt = pair.qt;
     show();
     pair.setText(text);
     // Without the focus, so no cursor is drawn.
     box->clearFocus();
     const QImage shown = box->viewport()->grab().toImage();
-    const auto rect = [box](int offset) {
-        const QRect global = textOf(box)->characterRect(offset);
-        return QRect(box->viewport()->mapFromGlobal(global.topLeft()), global.size());
-    };
     const auto inked = [&shown](const QRect &area) {
         int dark = 0;
         for (int y = qMax(0, area.top()); y <= qMin(shown.height() - 1, area.bottom()); ++y)
@@ -595,26 +652,72 @@ TEST_P(KindTest, CharacterRectsAreWhereTheCharactersAreDrawn)
                 dark += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
         return dark;
     };
+    const auto edges = glyphEdges(text, box->font());
+    const int start = box->positionRect(0).x();
 
     QRect covered;
+    std::vector<QRect> boxes;
     for (int offset = 0; offset < text.size(); ++offset) {
-        const QRect character = rect(offset);
-        // Both round the same advances, ours where each character starts.
-        EXPECT_NEAR(character.width(), textOf(qt)->characterRect(offset).width(), 1) << offset;
-        if (offset > 0) {
-            EXPECT_EQ(character.left(), rect(offset - 1).right() + 1) << offset;
+        const QRect character = characterBox(box, offset);
+        const auto [left, right] = edges[static_cast<std::size_t>(offset)];
+        EXPECT_NEAR(character.left(), start + left, 1) << "left of " << offset;
+        EXPECT_NEAR(character.left() + character.width(), start + right, 1) << "right of " << offset;
+        if (script.measuredAlone) {
+            EXPECT_NEAR(character.width(), textOf(pair.qt)->characterRect(offset).width(), 1) << offset;
         }
         if (!text.at(offset).isSpace()) {
             EXPECT_GT(inked(character), 0) << offset;
         }
         covered |= character;
+        boxes.push_back(character);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].left(), boxes[i - 1].right() + 1) << "the boxes " << i - 1 << " and " << i << " from the left";
     }
     // Nothing is drawn outside the characters' boxes.
     EXPECT_EQ(inked(shown.rect()), inked(covered));
-    const QRect end = rect(static_cast<int>(text.size()));
+    const QRect end = characterBox(box, static_cast<int>(text.size()));
     EXPECT_EQ(end.width(), 0);
-    EXPECT_EQ(end.left(), covered.right() + 1);
+    EXPECT_EQ(end.left(), text.isRightToLeft() ? covered.left() : covered.right() + 1);
 }
+
+// The character under a point is the one whose box holds the point, not the
+// nearest place between two characters: a quarter, half and three quarters
+// of the way across each box, kept off its edges, which are whole pixels
+// where the characters meet between two.
+TEST_P(CharacterBoxTest, TheCharacterUnderAPointIsTheOneWhoseBoxHoldsIt)
+{
+    const auto &[kind, script] = GetParam();
+    const QString &text = script.text;
+    TextBox *box = addBox(kind);
+    show();
+    box->setText(text);
+    QAccessibleTextInterface *reader = textOf(box);
+
+    for (int offset = 0; offset < text.size(); ++offset) {
+        const QRect global = reader->characterRect(offset);
+        ASSERT_GE(global.width(), 3) << "the box of " << offset << " is too narrow to point into";
+        for (const int quarter : {1, 2, 3}) {
+            const int x = qBound(global.left() + 1, global.left() + global.width() * quarter / 4, global.right() - 1);
+            const QPoint point(x, global.center().y());
+            EXPECT_EQ(reader->offsetAtPoint(point), offset) << quarter << "/4 across the box of " << offset;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, CharacterBoxTest,
+    ::testing::Combine(
+        ::testing::Values(Kind::Line, Kind::Wrapped, Kind::Unwrapped),
+        ::testing::Values(Script{"Latin", QStringLiteral("Hi yo"), true},
+                          Script{"Hebrew", QStringLiteral(u"שלום עולם"), true},
+                          Script{"Arabic", QStringLiteral(u"مرحبا بالعالم"), false},
+                          Script{"LatinTitleWithHebrew", QStringLiteral(u"abc אבג def"), true},
+                          Script{"HebrewWithLatinAndDigits", QStringLiteral(u"שלום abc 123 עולם"), true})),
+    [](const ::testing::TestParamInfo<std::tuple<Kind, Script>> &paramInfo) {
+        return std::string(kindName(std::get<0>(paramInfo.param))) + "_" + std::get<1>(paramInfo.param).name;
+    });
 
 // What a screen reader is told of the box's kind and selection is what Qt's
 // boxes tell it: a multi-line box is multi-line, and a selection a reader
