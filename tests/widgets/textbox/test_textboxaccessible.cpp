@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -533,24 +536,29 @@ std::string kindTestName(const ::testing::TestParamInfo<Kind> &paramInfo)
     return kindName(paramInfo.param);
 }
 
-// The same box with its text and font beside Qt's, and our interface and
-// Qt's for each.
-struct Pair {
-    TextBox *box;
-    QWidget *qt;
-    QAccessibleTextInterface *ours;
-    QAccessibleTextInterface *theirs;
+struct AttributeCase {
+    const char *name;
+    Kind kind;
+    QString text;
 };
+
+void PrintTo(const AttributeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AttributeTest : public AccessibleTest, public ::testing::WithParamInterface<AttributeCase> {};
 
 // Text attributes come in runs that cover the characters they are for, as
 // in Qt's plain text box: one for each paragraph, one for each line break.
-// Given a run of none, Orca leaves the last letter of a line unread.
-TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
+// Given a run of none, Orca leaves the last letter of a line unread. What
+// they say is what Qt's box says with each paragraph set as ours sets it: a
+// paragraph running right to left is written so, and aligned right.
+TEST_P(AttributeTest, AttributeRunsAreQtsAndCoverTheText)
 {
-    const Kind kind = GetParam();
-    const QString text = kind == Kind::Line ? QStringLiteral("See boats. Ann Lee")
-                                            : QStringLiteral("See boats.\n\nAnn Lee");
-    const auto [box, qt] = addBesidePlainText(kind);
+    const AttributeCase &row = GetParam();
+    const QString &text = row.text;
+    const auto [box, qt] = addBesidePlainText(row.kind);
     QFont font = box->font();
     font.setBold(true);
     box->setFont(font);
@@ -558,6 +566,14 @@ TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
     show();
     box->setText(text);
     qt->setPlainText(text);
+    for (QTextBlock block = qt->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.textDirection() != Qt::RightToLeft)
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setAlignment(Qt::AlignRight);
+        cursor.setBlockFormat(format);
+    }
 
     const auto length = static_cast<int>(text.size());
     for (int offset = 0; offset <= length; ++offset) {
@@ -573,6 +589,19 @@ TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
         EXPECT_GT(end, qMin(offset, length - 1)) << offset;
     }
 }
+
+const QString latinParagraphs = QStringLiteral("See boats.\n\nAnn Lee");
+const QString mixedParagraphs = QStringLiteral(u"שלום עולם!\nSee boats.\n\nמה שלומך abc");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, AttributeTest,
+    ::testing::Values(AttributeCase{"LineBox", Kind::Line, QStringLiteral("See boats. Ann Lee")},
+                      AttributeCase{"Wrapped", Kind::Wrapped, latinParagraphs},
+                      AttributeCase{"Unwrapped", Kind::Unwrapped, latinParagraphs},
+                      AttributeCase{"LineBoxRightToLeft", Kind::Line, QStringLiteral(u"שלום עולם! abc")},
+                      AttributeCase{"WrappedRightToLeft", Kind::Wrapped, mixedParagraphs},
+                      AttributeCase{"UnwrappedRightToLeft", Kind::Unwrapped, mixedParagraphs}),
+    [](const ::testing::TestParamInfo<AttributeCase> &paramInfo) { return paramInfo.param.name; });
 
 struct Script {
     const char *name;
