@@ -550,5 +550,71 @@ INSTANTIATE_TEST_SUITE_P(TextBox, AutoScrollTest,
                                            ScrollCase{"LeftOfASingleLineBox", Kind::Line, true}),
                          [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
 
+struct EdgeCase {
+    const char *name;
+    bool leftwards;
+    // How far past the box's edge the pointer is held.
+    int outside;
+    // How many words the title holds: word001, word002 and on. Held close
+    // to the edge the pointer selects a character every tenth of a second,
+    // so there the title is a few box widths long; far out it is a hundred
+    // words.
+    int words;
+};
+
+void PrintTo(const EdgeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class HeldOutsideTest : public MouseTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+// A title longer than its box, shown from one end, pressed a few words in
+// from there and dragged out past the box's edge, the pointer then held
+// still, near or far: the selection keeps growing on a timer until it
+// reaches the other end of the text, leftwards as rightwards, and keeps its
+// anchor where the press put it.
+TEST_P(HeldOutsideTest, TheSelectionGrowsToTheEndOfTheText)
+{
+    const EdgeCase &row = GetParam();
+    QStringList words;
+    for (int i = 1; i <= row.words; ++i)
+        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
+    const QString text = words.join(u' ');
+    const int length = static_cast<int>(text.size());
+    auto *line = addLineBox();
+    show();
+    line->setText(text);
+    line->setFocus();
+    QTest::keyClick(line, row.leftwards ? Qt::Key_End : Qt::Key_Home);
+    QWidget *viewport = line->viewport();
+    const QPoint pressed = line->positionRect(row.leftwards ? length - 10 : 10).center();
+    const int edge = row.leftwards ? -row.outside : line->width() - 1 + row.outside;
+    const QPoint outside = viewport->mapFrom(line, QPoint(edge, line->height() / 2));
+    ASSERT_FALSE(viewport->rect().contains(outside));
+
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pressed);
+    const int anchor = line->cursorPosition();
+    QTest::mouseMove(viewport, (pressed + outside) / 2);
+    QSignalSpy moves(line, &TextBox::cursorPositionChanged);
+    QTest::mouseMove(viewport, outside);
+
+    // Each step comes within a second of the last, until the end.
+    const int end = row.leftwards ? 0 : length;
+    while (line->cursorPosition() != end && moves.wait(1000)) {
+    }
+    EXPECT_EQ(line->cursorPosition(), end) << "the selection stopped growing";
+    EXPECT_EQ(row.leftwards ? line->selectionEnd() : line->selectionStart(), anchor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, HeldOutsideTest,
+                         ::testing::Values(EdgeCase{"JustLeft", true, 1, 12}, EdgeCase{"ThreeLeft", true, 3, 12},
+                                           EdgeCase{"NearLeft", true, 16, 30}, EdgeCase{"FarLeft", true, 126, 100},
+                                           EdgeCase{"JustRight", false, 2, 12}, EdgeCase{"NearRight", false, 16, 30},
+                                           EdgeCase{"FarRight", false, 126, 100}),
+                         [](const ::testing::TestParamInfo<EdgeCase> &paramInfo) { return paramInfo.param.name; });
+
+
 } // namespace
 } // namespace quorvin
