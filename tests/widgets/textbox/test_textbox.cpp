@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 #include <vector>
@@ -118,6 +119,83 @@ INSTANTIATE_TEST_SUITE_P(
                               {{Qt::Key_Return}, {Qt::Key_Return}, {Qt::Key_Backspace}}},
                       KeyCase{"DeleteJoinsParagraphs", -1, {{Qt::Key_Delete}, {Qt::Key_Backspace}, {Qt::Key_Z, Ctrl}}}),
     [](const ::testing::TestParamInfo<KeyCase> &paramInfo) { return paramInfo.param.name; });
+
+struct UndoCase {
+    const char *name;
+    int cursor;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const UndoCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class UndoStepTest : public TextBoxTest, public ::testing::WithParamInterface<UndoCase> {};
+
+// What a run of keys leaves to undo comes in the steps Qt's plain text box
+// makes of it: Ctrl+Z pressed over and over in both passes through the same
+// texts, and Ctrl+Y brings them back the same way. (Qt's box spends a press
+// on some steps that change no text, as after Enter: the texts passed
+// through are compared, not the presses.)
+TEST_P(UndoStepTest, UndoTakesBackWhatQtsPlainTextBoxTakesBack)
+{
+    const UndoCase &row = GetParam();
+    const QString text = QStringLiteral("Sailing boats\nof the north");
+    const testing::TextPair pair = addTextPair();
+    show();
+    QApplication::clipboard()->setText(QStringLiteral("harbour"));
+    pair.setText(text);
+    pair.setCursorPosition(row.cursor);
+    press(pair.ours, row.steps);
+    press(pair.qt, row.steps);
+    ASSERT_EQ(pair.ours->text(), pair.qt->toPlainText());
+
+    const auto stepAll = [&](Qt::Key key, bool (*available)(const testing::TextPair &)) {
+        QStringList ours{pair.ours->text()};
+        QStringList qts{pair.qt->toPlainText()};
+        const auto passedThrough = [](QStringList &texts, const QString &now) {
+            if (texts.back() != now)
+                texts << now;
+        };
+        for (int i = 0; i < 64 && available(pair); ++i) {
+            QTest::keyClick(pair.ours, key, Qt::ControlModifier);
+            QTest::keyClick(pair.qt, key, Qt::ControlModifier);
+            passedThrough(ours, pair.ours->text());
+            passedThrough(qts, pair.qt->toPlainText());
+        }
+        EXPECT_EQ(ours, qts) << (key == Qt::Key_Z ? "undoing" : "redoing");
+    };
+    stepAll(Qt::Key_Z, [](const testing::TextPair &boxes) {
+        return boxes.ours->isUndoAvailable() || boxes.qt->document()->isUndoAvailable();
+    });
+    EXPECT_EQ(pair.ours->text(), text);
+    stepAll(Qt::Key_Y, [](const testing::TextPair &boxes) {
+        return boxes.ours->isRedoAvailable() || boxes.qt->document()->isRedoAvailable();
+    });
+}
+
+Step typed(const char *text)
+{
+    return {Qt::Key_unknown, {}, text};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, UndoStepTest,
+    ::testing::Values(
+        UndoCase{"Typing", 13, {typed(" and"), typed(" ships")}},
+        UndoCase{"ArrowsBetweenTyping", 13, {typed(" tall"), {Qt::Key_Left}, {Qt::Key_Right}, typed(" ships")}},
+        UndoCase{"TypingElsewhereAfterAnArrow", 13, {typed(" tall"), {Qt::Key_Left}, {Qt::Key_Left}, typed("x")}},
+        UndoCase{"BackspaceAndDeleteRuns",
+                 7,
+                 {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Backspace}}},
+        UndoCase{"TypingThenBackspace", 13, {typed(" tall"), {Qt::Key_Backspace}, {Qt::Key_Backspace}, typed("x")}},
+        UndoCase{"APasteBetweenTyping", 13, {typed(" and"), {Qt::Key_V, Ctrl}, typed(" ships")}},
+        UndoCase{"TypingAfterAPaste", 0, {{Qt::Key_V, Ctrl}, typed(" and ")}},
+        UndoCase{"PastesOneAfterAnother", 0, {{Qt::Key_V, Ctrl}, {Qt::Key_V, Ctrl}}},
+        UndoCase{"Enter", 13, {typed(" and"), {Qt::Key_Return}, typed("ships"), {Qt::Key_Return}, {Qt::Key_Return}}},
+        UndoCase{"TypingOverASelection", 13, {{Qt::Key_Left, Shift}, {Qt::Key_Left, Shift}, typed("at"), typed("s")}}),
+    [](const ::testing::TestParamInfo<UndoCase> &paramInfo) { return paramInfo.param.name; });
 
 TEST_F(TextBoxTest, ClicksPutTheCursorWhereQtsBoxesPutIt)
 {
