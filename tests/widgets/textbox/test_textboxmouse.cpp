@@ -428,6 +428,12 @@ struct ScrollCase {
     Kind kind;
     // Where the drag starts and where the pointer then stays, outside.
     bool backwards;
+    // How far past the box's edge the pointer is held.
+    int outside = 50;
+    // The words of a single-line box's title, word001 and on; none for a
+    // short title. Held close to the edge the pointer selects a character
+    // every tenth of a second, so there the title is a few box widths long.
+    int words = 0;
 };
 
 void PrintTo(const ScrollCase &row, std::ostream *out)
@@ -438,17 +444,22 @@ void PrintTo(const ScrollCase &row, std::ostream *out)
 class AutoScrollTest : public MouseTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 // Selecting by dragging out of the box goes on while the button is held and
-// the pointer stays put, a line or a step at a time on a timer, until the
-// selection reaches the end of the text; letting go stops it. Qt's plain
-// text box does the same beside the multi-line boxes (Qt's line edit does
-// not, and the single-line box does better).
+// the pointer stays put, near the box or far from it, a line or a step at a
+// time on a timer, each within a second of the last, until the selection
+// reaches the end of the text, leftwards as rightwards; letting go stops it.
+// Qt's plain text box does the same beside the multi-line boxes (Qt's line
+// edit does not, and the single-line box does better).
 TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
 {
     const ScrollCase &row = GetParam();
     const bool multiLine = row.kind != Kind::Line;
+    QStringList words;
+    for (int i = 1; i <= row.words; ++i)
+        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
     const QString text = multiLine ? lines(40, QStringLiteral("line %1 of the text that is long enough to go past "
                                                               "the right edge of the box"))
-                                   : QStringLiteral("sailing boats of the north coast ").repeated(5);
+                         : words.isEmpty() ? QStringLiteral("sailing boats of the north coast ").repeated(5)
+                                           : words.join(u' ');
     TextBox *ours = nullptr;
     QPlainTextEdit *qt = nullptr;
     if (multiLine) {
@@ -468,10 +479,13 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     if (qt)
         setQtSelection(qt, start, start);
     const QPoint pressed = ours->positionRect(start).center();
-    const QRect view = ours->viewport()->rect();
     const bool vertical = row.kind == Kind::Wrapped;
-    const QPoint outside = vertical ? (row.backwards ? QPoint(pressed.x(), -50) : QPoint(pressed.x(), view.bottom() + 50))
-                                    : (row.backwards ? QPoint(-50, pressed.y()) : QPoint(view.right() + 50, pressed.y()));
+    const QPoint level = ours->viewport()->mapTo(ours, pressed);
+    const int far = row.outside;
+    const QPoint outside = ours->viewport()->mapFrom(
+        ours, vertical ? QPoint(level.x(), row.backwards ? -far : ours->height() - 1 + far)
+                       : QPoint(row.backwards ? -far : ours->width() - 1 + far, level.y()));
+    ASSERT_FALSE(ours->viewport()->rect().contains(outside));
     // Presses, and moves the pointer out of the box; says where the press
     // put the cursor.
     const auto drag = [&](QWidget *viewport, const std::function<int()> &cursor) {
@@ -483,9 +497,13 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         QTest::mouseMove(viewport, outside);
         return at;
     };
-    const auto scrolling = [](QObject *box) {
+    // A timer of a tenth of a second or less, as quick as the pointer is
+    // far out: of no interval at all far enough out. A multi-line box also
+    // lays its lines out on a timer of no interval (laidOut), which is not
+    // scrolling.
+    const auto scrolling = [multiLine](QObject *box) {
         for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(box))
-            if (timer.interval > 0 && timer.interval <= 100)
+            if (timer.interval <= 100 && (timer.interval > 0 || !multiLine))
                 return true;
         return false;
     };
@@ -510,14 +528,16 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         return QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
     };
     const QPoint ourView = scrolledTo(ours);
+    QSignalSpy moves(ours, &TextBox::cursorPositionChanged);
     const int ourPress = drag(ours->viewport(), [ours] { return ours->cursorPosition(); });
     // The pointer's own moves leave a multi-line box's view where it is, as
     // in Qt's plain text box; only the timer scrolls it.
     if (multiLine) {
         EXPECT_EQ(scrolledTo(ours), ourView);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reached(ourPress, ours->cursorPosition()); }, 10000))
-        << ours->cursorPosition();
+    while (!reached(ourPress, ours->cursorPosition()) && moves.wait(1000)) {
+    }
+    EXPECT_TRUE(reached(ourPress, ours->cursorPosition())) << "the selection stopped at " << ours->cursorPosition();
     EXPECT_EQ(row.backwards ? ours->selectionEnd() : ours->selectionStart(), ourPress);
     EXPECT_TRUE(ours->viewport()->rect().intersects(ours->cursorRect())) << ours->cursorRect().x();
     EXPECT_TRUE(scrolling(ours));
@@ -541,80 +561,22 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextBox, AutoScrollTest,
-                         ::testing::Values(ScrollCase{"BelowAWrappedBox", Kind::Wrapped, false},
-                                           ScrollCase{"AboveAWrappedBox", Kind::Wrapped, true},
-                                           ScrollCase{"RightOfAnUnwrappedBox", Kind::Unwrapped, false},
-                                           ScrollCase{"LeftOfAnUnwrappedBox", Kind::Unwrapped, true},
-                                           ScrollCase{"RightOfASingleLineBox", Kind::Line, false},
-                                           ScrollCase{"LeftOfASingleLineBox", Kind::Line, true}),
-                         [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
-
-struct EdgeCase {
-    const char *name;
-    bool leftwards;
-    // How far past the box's edge the pointer is held.
-    int outside;
-    // How many words the title holds: word001, word002 and on. Held close
-    // to the edge the pointer selects a character every tenth of a second,
-    // so there the title is a few box widths long; far out it is a hundred
-    // words.
-    int words;
-};
-
-void PrintTo(const EdgeCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class HeldOutsideTest : public MouseTest, public ::testing::WithParamInterface<EdgeCase> {};
-
-// A title longer than its box, shown from one end, pressed a few words in
-// from there and dragged out past the box's edge, the pointer then held
-// still, near or far: the selection keeps growing on a timer until it
-// reaches the other end of the text, leftwards as rightwards, and keeps its
-// anchor where the press put it.
-TEST_P(HeldOutsideTest, TheSelectionGrowsToTheEndOfTheText)
-{
-    const EdgeCase &row = GetParam();
-    QStringList words;
-    for (int i = 1; i <= row.words; ++i)
-        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
-    const QString text = words.join(u' ');
-    const int length = static_cast<int>(text.size());
-    auto *line = addLineBox();
-    show();
-    line->setText(text);
-    line->setFocus();
-    QTest::keyClick(line, row.leftwards ? Qt::Key_End : Qt::Key_Home);
-    QWidget *viewport = line->viewport();
-    const QPoint pressed = line->positionRect(row.leftwards ? length - 10 : 10).center();
-    const int edge = row.leftwards ? -row.outside : line->width() - 1 + row.outside;
-    const QPoint outside = viewport->mapFrom(line, QPoint(edge, line->height() / 2));
-    ASSERT_FALSE(viewport->rect().contains(outside));
-
-    QTest::mousePress(viewport, Qt::LeftButton, {}, pressed);
-    const int anchor = line->cursorPosition();
-    QTest::mouseMove(viewport, (pressed + outside) / 2);
-    QSignalSpy moves(line, &TextBox::cursorPositionChanged);
-    QTest::mouseMove(viewport, outside);
-
-    // Each step comes within a second of the last, until the end.
-    const int end = row.leftwards ? 0 : length;
-    while (line->cursorPosition() != end && moves.wait(1000)) {
-    }
-    EXPECT_EQ(line->cursorPosition(), end) << "the selection stopped growing";
-    EXPECT_EQ(row.leftwards ? line->selectionEnd() : line->selectionStart(), anchor);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
-}
-
-INSTANTIATE_TEST_SUITE_P(TextBox, HeldOutsideTest,
-                         ::testing::Values(EdgeCase{"JustLeft", true, 1, 12}, EdgeCase{"ThreeLeft", true, 3, 12},
-                                           EdgeCase{"NearLeft", true, 16, 30}, EdgeCase{"FarLeft", true, 126, 100},
-                                           EdgeCase{"JustRight", false, 2, 12}, EdgeCase{"NearRight", false, 16, 30},
-                                           EdgeCase{"FarRight", false, 126, 100}),
-                         [](const ::testing::TestParamInfo<EdgeCase> &paramInfo) { return paramInfo.param.name; });
-
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, AutoScrollTest,
+    ::testing::Values(ScrollCase{"BelowAWrappedBox", Kind::Wrapped, false},
+                      ScrollCase{"AboveAWrappedBox", Kind::Wrapped, true},
+                      ScrollCase{"RightOfAnUnwrappedBox", Kind::Unwrapped, false},
+                      ScrollCase{"LeftOfAnUnwrappedBox", Kind::Unwrapped, true},
+                      ScrollCase{"RightOfASingleLineBox", Kind::Line, false},
+                      ScrollCase{"LeftOfASingleLineBox", Kind::Line, true},
+                      ScrollCase{"JustLeftOfALongTitle", Kind::Line, true, 1, 12},
+                      ScrollCase{"ThreePixelsLeftOfALongTitle", Kind::Line, true, 3, 12},
+                      ScrollCase{"NearLeftOfALongTitle", Kind::Line, true, 16, 30},
+                      ScrollCase{"FarLeftOfALongTitle", Kind::Line, true, 126, 100},
+                      ScrollCase{"JustRightOfALongTitle", Kind::Line, false, 2, 12},
+                      ScrollCase{"NearRightOfALongTitle", Kind::Line, false, 16, 30},
+                      ScrollCase{"FarRightOfALongTitle", Kind::Line, false, 126, 100}),
+    [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
 
 } // namespace
 } // namespace quorvin
