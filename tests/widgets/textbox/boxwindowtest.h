@@ -184,6 +184,24 @@ using LinePair = BoxPair<LineBox, QLineEdit>;
 using TextPair = BoxPair<TextBox, QPlainTextEdit>;
 using AnyPair = BoxPair<TextBox, QWidget>;
 
+// The four boxes: ours and Qt's, single- and multi-line.
+struct FourBoxes {
+    LinePair line;
+    TextPair box;
+
+    void setText(const QString &text) const
+    {
+        line.setText(text);
+        box.setText(text);
+    }
+
+    void setSelection(int anchor, int length) const
+    {
+        line.setSelection(anchor, length);
+        box.setSelection(anchor, length);
+    }
+};
+
 // A window holding our boxes and the Qt boxes they stand in for, side by
 // side: what a user does to one is done to the other, and both must end
 // the same. Each box or pair goes on a row of its own, ours at the left and
@@ -233,6 +251,12 @@ protected:
         const QSize size(shape.width, shape.height);
         auto *ours = shaped(new TextBox(window.get()), shape);
         return sideBySide(ours, size, shaped(new QPlainTextEdit(window.get()), shape), size);
+    }
+
+    FourBoxes addFourBoxes(const Shape &multiLine = {})
+    {
+        const LinePair line = addLinePair(multiLine.width);
+        return {line, addTextPair(multiLine)};
     }
 
     // Our box of a kind beside Qt's of the same kind.

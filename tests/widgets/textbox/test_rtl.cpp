@@ -439,12 +439,10 @@ TEST_P(RtlScrollTest, TheCursorStaysInViewWhicheverWayTheLineRuns)
 {
     const QString title = GetParam().text;
     const bool sameStart = !title.isRightToLeft();
-    const testing::BoxPair<LineBox, QtLineEdit> linePair = addLinePair<QtLineEdit>();
+    const auto linePair = addLinePair<QtLineEdit>();
     const testing::TextPair flatPair = addTextPair(unwrapped);
-    auto *line = linePair.ours;
-    auto *qtLine = linePair.qt;
-    auto *flat = flatPair.ours;
-    auto *qtFlat = flatPair.qt;
+    const auto [line, qtLine] = linePair;
+    const auto [flat, qtFlat] = flatPair;
     show();
     linePair.setText(title);
     flatPair.setText(title);
@@ -492,9 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
 // afresh from its start.)
 TEST_F(RtlTest, ATitleTurnedRoundByAnEditKeepsTheCursorInViewAndTheBoxFull)
 {
-    const testing::BoxPair<LineBox, QtLineEdit> pair = addLinePair<QtLineEdit>();
-    auto *line = pair.ours;
-    auto *qtLine = pair.qt;
+    const auto pair = addLinePair<QtLineEdit>();
+    const auto [line, qtLine] = pair;
     show();
     const QString latin = longTitle(QStringLiteral("Sailing boats of the north coast, "));
     pair.setText(latin);
@@ -540,15 +537,11 @@ TEST_P(RtlClickTest, ClicksPutTheCursorWhereQtsBoxesPutIt)
     const QString &text = GetParam().text;
     const int length = static_cast<int>(text.size());
     const int towardsTheEnd = text.isRightToLeft() ? -1 : 1;
-    const testing::LinePair linePair = addLinePair();
-    const testing::TextPair boxPair = addTextPair(wrapping);
-    auto *line = linePair.ours;
-    auto *qtLine = linePair.qt;
-    auto *box = boxPair.ours;
-    auto *qtBox = boxPair.qt;
+    const testing::FourBoxes boxes = addFourBoxes(wrapping);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     show();
-    linePair.setText(text);
-    boxPair.setText(text);
+    boxes.setText(text);
     // The line edit works out where its text stands while it paints.
     qtLine->repaint();
 
@@ -634,12 +627,9 @@ void expectSameStretches(const std::vector<std::pair<int, int>> &drawn,
 TEST_P(RtlSelectionTest, TheSelectionIsDrawnOnTheCharactersSelected)
 {
     const QString &text = GetParam().text;
-    const testing::LinePair linePair = addLinePair();
-    const testing::TextPair boxPair = addTextPair(wrapping);
-    auto *line = linePair.ours;
-    auto *qtLine = linePair.qt;
-    auto *box = boxPair.ours;
-    auto *qtBox = boxPair.qt;
+    const testing::FourBoxes boxes = addFourBoxes(wrapping);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     // The focus elsewhere, so no cursor stands in a selection. Qt's plain
     // text box then draws its selection in the inactive colours, which on
     // Windows are not the active ones: the stretches are compared, in one
@@ -651,19 +641,18 @@ TEST_P(RtlSelectionTest, TheSelectionIsDrawnOnTheCharactersSelected)
     window->setPalette(palette);
     show();
     elsewhere->setFocus();
-    linePair.setText(text);
-    boxPair.setText(text);
+    boxes.setText(text);
     // From inside the first word to inside the last, across the runs of the
     // other direction where there are any.
     const int from = 2;
     const int to = static_cast<int>(text.size()) - 3;
 
-    linePair.setSelection(from, to - from);
+    boxes.line.setSelection(from, to - from);
     const QRect lineBand = line->rect();
     expectSameStretches(highlighted(line->grab().toImage(), lineBand, 0),
                         highlighted(qtLine->grab().toImage(), lineBand, 0), "single-line");
 
-    boxPair.setSelection(from, to - from);
+    boxes.box.setSelection(from, to - from);
     const QRect band = box->positionRect(0);
     const QRect qtBand = qtBox->cursorRect(QTextCursor(qtBox->document()));
     expectSameStretches(highlighted(box->viewport()->grab().toImage(), band, band.x()),

@@ -227,10 +227,18 @@ void PrintTo(const QueryCase &row, std::ostream *out)
 
 class QueryTest : public AccessibleTest, public ::testing::WithParamInterface<QueryCase> {};
 
+// How far a reader's question about a word or a sentence looks either side
+// of the offset asked about: a question costs the same in a text of any
+// length, and a longer word or sentence is told in part.
+constexpr int lookReach = 16'384;
+
 // Every question a screen reader asks, at the start, the middle and the end
 // of the text, for every boundary: each is answered, inside the text, with
 // the text that is there. Qt 6.4's own answer loops for ever for the word at
-// the end of a text, and for the word at a blank a text starts with.
+// the end of a text, and for the word at a blank a text starts with. A word
+// or a sentence told is no longer than the look reaches both ways, and the
+// one at a character other than a blank holds it and reaches no further
+// either side of it (at the end of the text, of the last one).
 TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
 {
     const QueryCase &row = GetParam();
@@ -261,6 +269,16 @@ TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
                     && boundary.type != QAccessible::WordBoundary) {
                     EXPECT_FALSE(answer.text.isEmpty()) << question;
                 }
+                if (boundary.type != QAccessible::WordBoundary && boundary.type != QAccessible::SentenceBoundary)
+                    continue;
+                EXPECT_LE(answer.end - answer.start, 2 * lookReach + 1) << question;
+                const int character = qMin(offset, length - 1);
+                if (which == Ask::At && !shown.at(character).isSpace()) {
+                    EXPECT_LE(answer.start, character) << question;
+                    EXPECT_GT(answer.end, character) << question;
+                    EXPECT_GE(answer.start, character - lookReach) << question;
+                    EXPECT_LE(answer.end, character + 1 + lookReach) << question;
+                }
             }
         }
     }
@@ -273,6 +291,8 @@ TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
 
 const QString hiYo = QStringLiteral("Hi yo");
 const QString blanksFirst = QStringLiteral("  Hi yo");
+// Longer than the look reaches, many times over.
+const QString oneLongSentence = QStringLiteral("sailing boats ").repeated(8'000).trimmed();
 
 INSTANTIATE_TEST_SUITE_P(
     TextBox, QueryTest,
@@ -288,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"UnwrappedBlanksFirst", Kind::Unwrapped, blanksFirst, hiYo.right(2)},
                       QueryCase{"UnwrappedMillionWords", Kind::Unwrapped, millionCharactersOfWords(), "END"},
                       QueryCase{"UnwrappedMillionOneWord", Kind::Unwrapped, QString(1'000'000, u'k') + "END",
-                                "kEND"}),
+                                "kEND"},
+                      QueryCase{"LineBoxOneLongSentence", Kind::Line, oneLongSentence, "boats"},
+                      QueryCase{"WrappedOneLongSentence", Kind::Wrapped, oneLongSentence, "boats"}),
     [](const ::testing::TestParamInfo<QueryCase> &paramInfo) { return paramInfo.param.name; });
 
 struct LikeQtCase {
@@ -385,76 +407,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeQtCase{"LongSentencesWrapped", Kind::Wrapped, false, longSentences},
                       LikeQtCase{"LongSentencesUnwrapped", Kind::Unwrapped, false, longSentences}),
     [](const ::testing::TestParamInfo<LikeQtCase> &paramInfo) { return paramInfo.param.name; });
-
-// How far a reader's question about a word or a sentence looks either side
-// of the offset asked about: a question costs the same in a text of any
-// length, and a longer word or sentence is told in part.
-constexpr int lookReach = 16'384;
-
-struct LookCase {
-    const char *name;
-    Kind kind;
-    QAccessible::TextBoundaryType boundary;
-    QString text;
-};
-
-void PrintTo(const LookCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class LookReachTest : public AccessibleTest, public ::testing::WithParamInterface<LookCase> {};
-
-// A word or a sentence longer than the look reaches, asked about at its
-// start, middle and end: what a reader is told lies inside the text, is the
-// text there, and reaches no further than the look; the item at an offset
-// holds it, and reaches no further either side of the character there (at
-// the end of the text, the last one).
-TEST_P(LookReachTest, AnItemLongerThanTheLookIsToldInPart)
-{
-    const LookCase &row = GetParam();
-    TextBox *box = addBox(row.kind);
-    show();
-    box->setText(row.text);
-    const auto length = static_cast<int>(row.text.size());
-    ASSERT_GT(length, 4 * lookReach);
-    QAccessibleTextInterface *text = textOf(box);
-    HangGuard guard;
-
-    for (const int offset : {0, length / 2, length}) {
-        for (const Ask which : {Ask::Before, Ask::At, Ask::After}) {
-            const std::string question = std::string(which == Ask::Before ? "before" : which == Ask::At ? "at" : "after")
-                                         + " offset " + std::to_string(offset);
-            guard.asking(question);
-            const Answer answer = ask(text, which, offset, row.boundary);
-            guard.answered();
-            ASSERT_LE(0, answer.start) << question;
-            ASSERT_LE(answer.start, answer.end) << question;
-            ASSERT_LE(answer.end, length) << question;
-            EXPECT_EQ(answer.text, row.text.mid(answer.start, answer.end - answer.start)) << question;
-            EXPECT_LE(answer.end - answer.start, 2 * lookReach) << question;
-            if (which != Ask::At)
-                continue;
-            EXPECT_LE(answer.start, offset) << question;
-            EXPECT_GE(answer.end, offset) << question;
-            EXPECT_LT(answer.start, answer.end) << question;
-            const int character = qMin(offset, length - 1);
-            EXPECT_GE(answer.start, character - lookReach) << question;
-            EXPECT_LE(answer.end, character + 1 + lookReach) << question;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    TextBox, LookReachTest,
-    ::testing::Values(LookCase{"WordInALineBox", Kind::Line, QAccessible::WordBoundary, QString(100'000, u'k')},
-                      LookCase{"WordInAWrappedBox", Kind::Wrapped, QAccessible::WordBoundary,
-                               QString(100'000, u'k')},
-                      LookCase{"SentenceInALineBox", Kind::Line, QAccessible::SentenceBoundary,
-                               QStringLiteral("sailing boats ").repeated(8'000)},
-                      LookCase{"SentenceInAnUnwrappedBox", Kind::Unwrapped, QAccessible::SentenceBoundary,
-                               QStringLiteral("sailing boats ").repeated(8'000)}),
-    [](const ::testing::TestParamInfo<LookCase> &paramInfo) { return paramInfo.param.name; });
 
 struct ReadingCase {
     const char *name;

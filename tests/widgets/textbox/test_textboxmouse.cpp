@@ -232,17 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
 {
     const QString text = QStringLiteral("sailing boats");
-    const testing::LinePair linePair = addLinePair();
-    const testing::TextPair boxPair = addTextPair(field);
-    auto *line = linePair.ours;
-    auto *qtLine = linePair.qt;
-    auto *box = boxPair.ours;
-    auto *qtBox = boxPair.qt;
+    const testing::FourBoxes boxes = addFourBoxes(field);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     show();
-    linePair.setText(text);
-    boxPair.setText(text);
-    linePair.setSelection(8, 5);
-    boxPair.setSelection(8, 5);
+    boxes.setText(text);
+    boxes.setSelection(8, 5);
 
     for (const bool cleared : {true, false}) {
         SCOPED_TRACE(cleared ? "nothing on the clipboard" : "an empty text on it");
@@ -369,15 +364,11 @@ void tripleClick(QWidget *widget, const QPoint &point)
 TEST_F(MouseTest, TripleClickSelectsTheParagraphWithItsLineBreak)
 {
     const QString text = QStringLiteral("sailing boats\nnorth coast\nsummer");
-    const testing::LinePair linePair = addLinePair();
-    const testing::TextPair boxPair = addTextPair(field);
-    auto *line = linePair.ours;
-    auto *qtLine = linePair.qt;
-    auto *box = boxPair.ours;
-    auto *qtBox = boxPair.qt;
+    const testing::FourBoxes boxes = addFourBoxes(field);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     show();
-    linePair.setText(text);
-    boxPair.setText(text);
+    boxes.setText(text);
 
     for (const int paragraph : {0, 14, 26}) {
         const QPoint point = box->positionRect(paragraph + 3).center();
