@@ -78,7 +78,7 @@ inline QString textOf(const QWidget *box)
     return qobject_cast<const QPlainTextEdit *>(box)->toPlainText();
 }
 
-inline int cursorOf(const QWidget *box)
+inline qsizetype cursorOf(const QWidget *box)
 {
     if (const auto *ours = qobject_cast<const TextBox *>(box))
         return ours->cursorPosition();
@@ -101,7 +101,7 @@ inline QString selectedTextOf(const QWidget *box)
 // what is selected.
 struct BoxState {
     QString text;
-    int cursor = 0;
+    qsizetype cursor = 0;
     QString selected;
     bool operator==(const BoxState &) const = default;
 };

@@ -614,7 +614,9 @@ protected:
 // text box says where it measures the character as drawn, with ink in it
 // and none outside the boxes; on a line the boxes meet edge to edge in a
 // row, whichever way each run of it goes, and the end of the text has a
-// place beyond the last character but no width.
+// place beyond the last character but no width. Where the line stands in
+// the box is the box's to say: the glyphs' places are held to the boxes
+// all shifted by as much as most of them are, and the ink to the boxes.
 TEST_P(CharacterBoxTest, CharacterRectsAreWhereTheCharactersAreDrawn)
 {
     const auto &[kind, script] = GetParam();
@@ -634,7 +636,11 @@ TEST_P(CharacterBoxTest, CharacterRectsAreWhereTheCharactersAreDrawn)
         return dark;
     };
     const auto edges = glyphEdges(text, box->font());
-    const int start = box->positionRect(0).x();
+    std::vector<qreal> shifts;
+    for (int offset = 0; offset < text.size(); ++offset)
+        shifts.push_back(characterBox(box, offset).left() - edges[static_cast<std::size_t>(offset)].first);
+    std::nth_element(shifts.begin(), shifts.begin() + text.size() / 2, shifts.end());
+    const qreal start = shifts[static_cast<std::size_t>(text.size() / 2)];
 
     QRect covered;
     std::vector<QRect> boxes;

@@ -509,7 +509,7 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
             return row.backwards ? static_cast<int>(text.indexOf(u'\n')) : static_cast<int>(text.lastIndexOf(u'\n')) + 1;
         return row.backwards ? lineStart : lineEnd;
     };
-    const auto reached = [&](int at, int position) {
+    const auto reached = [&](int at, qsizetype position) {
         if (vertical)
             return row.backwards ? position <= reach(at) : position >= reach(at);
         return position == reach(at);
