@@ -304,7 +304,6 @@ TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
 
     for (TextBox *ours : {static_cast<TextBox *>(line), box, unwrapped}) {
         SCOPED_TRACE(ours == line ? "single-line" : ours == box ? "wrapped" : "unwrapped");
-        const bool singleLine = qobject_cast<LineBox *>(ours) != nullptr;
         ours->setText(text);
         QWidget *viewport = ours->viewport();
         const QPoint onBoats = ours->positionRect(10).center();
@@ -328,13 +327,13 @@ TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
             EXPECT_EQ(drag->mimeData()->text(), QStringLiteral("boats"));
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, onBoats + QPoint(distance + 1, 0));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_EQ(ours->text(), singleLine ? QStringLiteral("sailing boats north coast") : text);
+            EXPECT_EQ(ours->text(), qobject_cast<LineBox *>(ours) ? QStringLiteral("sailing boats north coast") : text);
             EXPECT_EQ(ours->selectedText(), QStringLiteral("boats"));
         }
 
         // The first line selected to its end (with its line break in a
         // multi-line box), and pressed past that end.
-        const int lineEnd = singleLine ? static_cast<int>(ours->text().size()) : 13;
+        const int lineEnd = qobject_cast<LineBox *>(ours) ? static_cast<int>(ours->text().size()) : 13;
         ours->setSelection(0, lineEnd + 1);
         const QPoint pastTheEnd(ours->positionRect(lineEnd).right() + 20, onBoats.y());
         QTest::mousePress(viewport, Qt::LeftButton, {}, pastTheEnd);
@@ -520,7 +519,7 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     };
     const QPoint ourView = scrolledTo(ours);
     QSignalSpy moves(ours, &TextBox::cursorPositionChanged);
-    const int ourPress = drag(ours->viewport(), [ours] { return ours->cursorPosition(); });
+    const int ourPress = drag(ours->viewport(), [ours] { return static_cast<int>(ours->cursorPosition()); });
     // The pointer's own moves leave a multi-line box's view where it is, as
     // in Qt's plain text box; only the timer scrolls it.
     if (multiLine) {
