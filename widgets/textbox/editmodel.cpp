@@ -112,9 +112,12 @@ bool EditModel::merge(const Transaction &transaction, const TextFragment &remove
             joins = erases && last.inserted.isEmpty() && transaction.from == last.position;
     } else if (kind == EditKind::Typing) {
         // Typing goes on after typing or a paste wherever the text goes on
-        // from it, the cursor keys between notwithstanding.
+        // from it, the cursor keys between notwithstanding; a new paragraph
+        // is a step of its own, and so is what is typed after it, as in
+        // Qt's plain text box.
         joins = inserts && (last.kind == EditKind::Typing || last.kind == EditKind::Paste)
-                && !last.inserted.isEmpty() && transaction.from == last.position + last.inserted.length();
+                && !last.inserted.isEmpty() && transaction.from == last.position + last.inserted.length()
+                && transaction.inserted.breaks() == 0 && last.inserted.back() != u'\n';
     } else if (isErasing(kind)) {
         // Backspace and Delete are one kind of step: each joins a run of
         // either that it goes on from; but a line break taken out is a step

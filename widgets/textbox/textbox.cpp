@@ -78,9 +78,8 @@ void TextBox::relayout()
     m_view->relayout();
 }
 
-// Everything a change of the model moves follows it here, in one order:
-// the view and its layout, what is in view, the cursor's blink, and then
-// those who listen.
+// Everything a change of the model moves in the box follows it here, in
+// one order: the view and its layout, what is in view, the cursor's blink.
 void TextBox::modelChanged(const TextChange &change)
 {
     m_view->follow(change);
@@ -89,8 +88,6 @@ void TextBox::modelChanged(const TextChange &change)
     restartBlinking();
     viewport()->update();
     updateMicroFocus();
-    if (change.changesText())
-        emit textChanged();
 }
 
 void TextBox::setText(const QString &text)

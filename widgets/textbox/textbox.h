@@ -61,7 +61,7 @@ namespace quorvin {
 // points in such a paragraph, as in Qt's boxes.
 class TextBox : public QAbstractScrollArea {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
+    Q_PROPERTY(QString text READ text WRITE setText USER true)
     Q_PROPERTY(bool lineWrap READ lineWrap WRITE setLineWrap)
     Q_PROPERTY(int lineSpacing READ lineSpacing WRITE setLineSpacing)
     Q_PROPERTY(int textTopMargin READ textTopMargin WRITE setTextTopMargin)
@@ -145,9 +145,6 @@ public:
     QSize sizeHint() const override { return m_view->sizeHint(); }
     QSize minimumSizeHint() const override { return m_view->minimumSizeHint(); }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-
-signals:
-    void textChanged();
 
 protected:
     TextBox(LineRule rule, UndoSteps steps, QWidget *parent);

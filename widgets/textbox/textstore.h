@@ -65,6 +65,8 @@ public:
     qsizetype length() const { return m_length; }
     qsizetype breaks() const;
     bool isEmpty() const { return m_length == 0; }
+    // Its last unit; none when it is empty.
+    char16_t back() const { return m_leaves.empty() ? u'\0' : m_leaves.back().data[m_leaves.back().length - 1]; }
     QString toString() const;
     // The text in strings of its own, when it is short, so that a few
     // characters kept for undoing do not hold a long string they came from.

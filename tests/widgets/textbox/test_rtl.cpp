@@ -236,38 +236,13 @@ protected:
     void SetUp() override
     {
         BoxWindowTest::SetUp();
-        window->resize(600, 500);
-        // A face that has Hebrew and Arabic letters, whatever the platform
-        // would pick.
-        window->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        const QFontMetrics metrics(window->font());
-        ASSERT_TRUE(metrics.inFontUcs4(U'ש') && metrics.inFontUcs4(U'م')) << "no Hebrew or Arabic in the face";
-    }
-
-    TextBox *addTextBox(const QRect &geometry, bool wrap)
-    {
-        auto *box = add<TextBox>(geometry);
-        box->setLineWrap(wrap);
-        setScrollBars(box, wrap);
-        return box;
-    }
-
-    QPlainTextEdit *addPlainTextEdit(const QRect &geometry, bool wrap)
-    {
-        auto *box = add<QPlainTextEdit>(geometry);
-        box->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        setScrollBars(box, wrap);
-        return box;
-    }
-
-    // A wrapping box as the main window's, an unwrapped one as the tag
-    // window's.
-    static void setScrollBars(QAbstractScrollArea *box, bool wrap)
-    {
-        box->setVerticalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        box->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+        useFaceWithHebrewAndArabic();
     }
 };
+
+// A wrapping box as the main window's, an unwrapped one as the tag window's.
+constexpr testing::Shape wrapping{.bars = testing::Bars::Vertical};
+constexpr testing::Shape unwrapped{.wrap = false, .bars = testing::Bars::Horizontal};
 
 struct Step {
     Qt::Key key;
@@ -345,24 +320,17 @@ class RtlKeyTest : public RtlTest, public ::testing::WithParamInterface<std::tup
 TEST_P(RtlKeyTest, ArrowKeysMoveAsInQtsBoxes)
 {
     const auto &[sample, keys] = GetParam();
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({10, 40, 265, 19});
-    auto *box = addTextBox({10, 70, 265, 81}, true);
-    auto *qtBox = addPlainTextEdit({10, 160, 265, 81}, true);
-    auto *flat = addTextBox({300, 70, 265, 81}, false);
-    auto *qtFlat = addPlainTextEdit({300, 160, 265, 81}, false);
+    const testing::LinePair line = addLinePair();
+    const testing::TextPair box = addTextPair(wrapping);
+    const testing::TextPair flat = addTextPair(unwrapped);
     show();
-    line->setText(sample.text);
-    qtLine->setText(sample.text);
-    box->setText(sample.text);
-    qtBox->setPlainText(sample.text);
-    flat->setText(sample.text);
-    qtFlat->setPlainText(sample.text);
+    for (const testing::AnyPair pair : {testing::AnyPair(line), testing::AnyPair(box), testing::AnyPair(flat)})
+        pair.setText(sample.text);
 
-    const std::vector<Place> plainTextEdits = trail(qtBox, keys.steps);
-    EXPECT_EQ(trail(box, keys.steps), plainTextEdits);
-    EXPECT_EQ(trail(flat, keys.steps), trail(qtFlat, keys.steps));
-    EXPECT_EQ(trail(line, keys.steps), keys.lineEditAgrees ? trail(qtLine, keys.steps) : plainTextEdits);
+    const std::vector<Place> plainTextEdits = trail(box.qt, keys.steps);
+    EXPECT_EQ(trail(box.ours, keys.steps), plainTextEdits);
+    EXPECT_EQ(trail(flat.ours, keys.steps), trail(flat.qt, keys.steps));
+    EXPECT_EQ(trail(line.ours, keys.steps), keys.lineEditAgrees ? trail(line.qt, keys.steps) : plainTextEdits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -399,18 +367,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RtlTest, EachParagraphMovesTheCursorItsOwnWay)
 {
     const QString text = hebrew.text + u'\n' + latinWithHebrew.text + u'\n' + arabic.text;
-    auto *box = addTextBox({10, 10, 265, 81}, true);
-    auto *qtBox = addPlainTextEdit({10, 100, 265, 81}, true);
+    const testing::TextPair pair = addTextPair(wrapping);
     show();
-    box->setText(text);
-    qtBox->setPlainText(text);
+    pair.setText(text);
     const std::vector<Step> steps = {
         {Qt::Key_End},   {Qt::Key_Left},  {Qt::Key_Left},  {Qt::Key_Right},       {Qt::Key_Right},
         {Qt::Key_Left},  {Qt::Key_Left},  {Qt::Key_Left},  {Qt::Key_End},         {Qt::Key_Right},
         {Qt::Key_Right}, {Qt::Key_Left},  {Qt::Key_Left},  {Qt::Key_Right, Ctrl}, {Qt::Key_Left, Ctrl},
         {Qt::Key_Right, Shift}, {Qt::Key_Left, Ctrl | Shift}};
 
-    EXPECT_EQ(trail(box, steps), trail(qtBox, steps));
+    EXPECT_EQ(trail(pair.ours, steps), trail(pair.qt, steps));
 }
 
 class RtlColumnTest : public RtlTest, public ::testing::WithParamInterface<Sample> {};
@@ -426,11 +392,9 @@ TEST_P(RtlColumnTest, FirstAndLastCharactersStandWhereQtsBoxesPutThem)
     const QString &text = GetParam().text;
     const int length = static_cast<int>(text.size());
     const bool rightToLeft = text.isRightToLeft();
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QtLineEdit>({10, 40, 265, 19});
-    auto *box = addTextBox({10, 70, 265, 81}, true);
-    auto *flat = addTextBox({10, 160, 265, 81}, false);
-    auto *qtBox = addPlainTextEdit({300, 70, 265, 81}, true);
+    const auto [line, qtLine] = addLinePair<QtLineEdit>();
+    const auto [box, qtBox] = addTextPair(wrapping);
+    auto *flat = addTextBox(unwrapped);
     show();
     line->setText(text);
     qtLine->setText(text);
@@ -478,15 +442,13 @@ TEST_P(RtlScrollTest, TheCursorStaysInViewWhicheverWayTheLineRuns)
 {
     const QString title = GetParam().text;
     const bool sameStart = !title.isRightToLeft();
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QtLineEdit>({10, 40, 265, 19});
-    auto *flat = addTextBox({10, 70, 265, 81}, false);
-    auto *qtFlat = addPlainTextEdit({10, 160, 265, 81}, false);
+    const auto linePair = addLinePair<QtLineEdit>();
+    const testing::TextPair flatPair = addTextPair(unwrapped);
+    const auto [line, qtLine] = linePair;
+    const auto [flat, qtFlat] = flatPair;
     show();
-    line->setText(title);
-    qtLine->setText(title);
-    flat->setText(title);
-    qtFlat->setPlainText(title);
+    linePair.setText(title);
+    flatPair.setText(title);
     std::vector<Step> steps = {{Qt::Key_End}, {Qt::Key_Home}};
     steps.insert(steps.end(), 48, {Qt::Key_Right});
     steps.insert(steps.end(), 60, {Qt::Key_Left});
@@ -531,12 +493,11 @@ INSTANTIATE_TEST_SUITE_P(
 // afresh from its start.)
 TEST_F(RtlTest, ATitleTurnedRoundByAnEditKeepsTheCursorInViewAndTheBoxFull)
 {
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QtLineEdit>({10, 40, 265, 19});
+    const auto pair = addLinePair<QtLineEdit>();
+    const auto [line, qtLine] = pair;
     show();
     const QString latin = longTitle(QStringLiteral("Sailing boats of the north coast, "));
-    line->setText(latin);
-    qtLine->setText(latin);
+    pair.setText(latin);
     QApplication::clipboard()->setText(longTitle(QStringLiteral(u"כותרת ארוכה מאוד של דף ")));
     struct Edit {
         const char *name;
@@ -579,15 +540,11 @@ TEST_P(RtlClickTest, ClicksPutTheCursorWhereQtsBoxesPutIt)
     const QString &text = GetParam().text;
     const int length = static_cast<int>(text.size());
     const int towardsTheEnd = text.isRightToLeft() ? -1 : 1;
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({10, 40, 265, 19});
-    auto *box = addTextBox({10, 70, 265, 81}, true);
-    auto *qtBox = addPlainTextEdit({10, 160, 265, 81}, true);
+    const testing::FourBoxes boxes = addFourBoxes(wrapping);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     show();
-    line->setText(text);
-    qtLine->setText(text);
-    box->setText(text);
-    qtBox->setPlainText(text);
+    boxes.setText(text);
     // The line edit works out where its text stands while it paints.
     qtLine->repaint();
 
@@ -673,41 +630,32 @@ void expectSameStretches(const std::vector<std::pair<int, int>> &drawn,
 TEST_P(RtlSelectionTest, TheSelectionIsDrawnOnTheCharactersSelected)
 {
     const QString &text = GetParam().text;
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({10, 40, 265, 19});
-    auto *box = addTextBox({10, 70, 265, 81}, true);
-    auto *qtBox = addPlainTextEdit({10, 160, 265, 81}, true);
+    const testing::FourBoxes boxes = addFourBoxes(wrapping);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     // The focus elsewhere, so no cursor stands in a selection. Qt's plain
     // text box then draws its selection in the inactive colours, which on
     // Windows are not the active ones: the stretches are compared, in one
     // colour.
-    auto *elsewhere = add<QLineEdit>({300, 10, 100, 19});
+    auto *elsewhere = addOther();
     QPalette palette = window->palette();
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         palette.setBrush(QPalette::Inactive, role, palette.brush(QPalette::Active, role));
     window->setPalette(palette);
     show();
     elsewhere->setFocus();
-    line->setText(text);
-    qtLine->setText(text);
-    box->setText(text);
-    qtBox->setPlainText(text);
+    boxes.setText(text);
     // From inside the first word to inside the last, across the runs of the
     // other direction where there are any.
     const int from = 2;
     const int to = static_cast<int>(text.size()) - 3;
 
-    line->setSelection(from, to - from);
-    qtLine->setSelection(from, to - from);
+    boxes.line.setSelection(from, to - from);
     const QRect lineBand = line->rect();
     expectSameStretches(highlighted(line->grab().toImage(), lineBand, 0),
                         highlighted(qtLine->grab().toImage(), lineBand, 0), "single-line");
 
-    box->setSelection(from, to - from);
-    QTextCursor cursor(qtBox->document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    qtBox->setTextCursor(cursor);
+    boxes.box.setSelection(from, to - from);
     const QRect band = box->positionRect(0);
     const QRect qtBand = qtBox->cursorRect(QTextCursor(qtBox->document()));
     expectSameStretches(highlighted(box->viewport()->grab().toImage(), band, band.x()),
@@ -726,7 +674,7 @@ INSTANTIATE_TEST_SUITE_P(TextBox, RtlSelectionTest,
 TEST_F(RtlTest, UpAndDownKeepTheColumnInARightToLeftParagraph)
 {
     const QString text = paragraphOf(QStringLiteral(u"שלום עולם "), 95);
-    auto *box = addTextBox({10, 10, 265, 81}, true);
+    auto *box = addTextBox(wrapping);
     show();
     box->setText(text);
     ASSERT_GT(box->positionRect(90).y(), box->positionRect(50).y());

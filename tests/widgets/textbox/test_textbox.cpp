@@ -10,11 +10,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextCursor>
+#include <QTextDocument>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +20,9 @@ namespace quorvin {
 namespace {
 
 using TextBoxTest = testing::BoxWindowTest;
+using testing::Bars;
+using testing::Kind;
+using testing::stateOf;
 
 struct Step {
     Qt::Key key = Qt::Key_unknown;
@@ -58,21 +59,16 @@ class LineBoxKeyTest : public TextBoxTest, public ::testing::WithParamInterface<
 TEST_P(LineBoxKeyTest, KeysDoWhatTheyDoInQtsLineEdit)
 {
     const QString text = QStringLiteral("Sailing boats of the north coast");
-    auto *ours = add<LineBox>({10, 10, 265, 19});
-    auto *qt = add<QLineEdit>({10, 40, 265, 19});
+    const testing::LinePair pair = addLinePair();
     show();
     QApplication::clipboard()->setText(QStringLiteral("harbour"));
-    ours->setText(text);
-    qt->setText(text);
-    ours->setCursorPosition(GetParam().cursor);
-    qt->setCursorPosition(GetParam().cursor);
+    pair.setText(text);
+    pair.setCursorPosition(GetParam().cursor);
 
-    press(ours, GetParam().steps);
-    press(qt, GetParam().steps);
+    press(pair.ours, GetParam().steps);
+    press(pair.qt, GetParam().steps);
 
-    EXPECT_EQ(ours->text(), qt->text());
-    EXPECT_EQ(ours->cursorPosition(), qt->cursorPosition());
-    EXPECT_EQ(ours->selectedText(), qt->selectedText());
+    EXPECT_EQ(stateOf(pair.ours), stateOf(pair.qt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,26 +94,17 @@ TEST_P(TextBoxKeyTest, KeysDoWhatTheyDoInQtsPlainTextBox)
 {
     const QString text = QStringLiteral("Where to see sailing boats and how to reach the harbour of the north coast "
                                         "in summer and in winter, by road or by sea.\nAnn Lee");
-    auto *ours = add<TextBox>({10, 10, 265, 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
-    for (QAbstractScrollArea *box : {static_cast<QAbstractScrollArea *>(ours), static_cast<QAbstractScrollArea *>(qt)})
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const testing::TextPair pair = addTextPair({.bars = Bars::Vertical});
     show();
-    ours->setText(text);
-    qt->setPlainText(text);
+    pair.setText(text);
     // A cursor below zero stands for the end of the first paragraph.
     const int start = GetParam().cursor >= 0 ? GetParam().cursor : static_cast<int>(text.indexOf(u'\n'));
-    ours->setCursorPosition(start);
-    QTextCursor cursor = qt->textCursor();
-    cursor.setPosition(start);
-    qt->setTextCursor(cursor);
+    pair.setCursorPosition(start);
 
-    press(ours, GetParam().steps);
-    press(qt, GetParam().steps);
+    press(pair.ours, GetParam().steps);
+    press(pair.qt, GetParam().steps);
 
-    EXPECT_EQ(ours->text(), qt->toPlainText());
-    EXPECT_EQ(ours->cursorPosition(), qt->textCursor().position());
-    EXPECT_EQ(ours->selectedText(), qt->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    EXPECT_EQ(stateOf(pair.ours), stateOf(pair.qt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,36 +120,108 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"DeleteJoinsParagraphs", -1, {{Qt::Key_Delete}, {Qt::Key_Backspace}, {Qt::Key_Z, Ctrl}}}),
     [](const ::testing::TestParamInfo<KeyCase> &paramInfo) { return paramInfo.param.name; });
 
+struct UndoCase {
+    const char *name;
+    int cursor;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const UndoCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class UndoStepTest : public TextBoxTest, public ::testing::WithParamInterface<UndoCase> {};
+
+// What a run of keys leaves to undo comes in the steps Qt's plain text box
+// makes of it: Ctrl+Z pressed over and over in both passes through the same
+// texts, and Ctrl+Y brings them back the same way. (Qt's box spends a press
+// on some steps that change no text, as after Enter: the texts passed
+// through are compared, not the presses.)
+TEST_P(UndoStepTest, UndoTakesBackWhatQtsPlainTextBoxTakesBack)
+{
+    const UndoCase &row = GetParam();
+    const QString text = QStringLiteral("Sailing boats\nof the north");
+    const testing::TextPair pair = addTextPair();
+    show();
+    QApplication::clipboard()->setText(QStringLiteral("harbour"));
+    pair.setText(text);
+    pair.setCursorPosition(row.cursor);
+    press(pair.ours, row.steps);
+    press(pair.qt, row.steps);
+    ASSERT_EQ(pair.ours->text(), pair.qt->toPlainText());
+
+    const auto stepAll = [&](Qt::Key key, bool (*available)(const testing::TextPair &)) {
+        QStringList ours{pair.ours->text()};
+        QStringList qts{pair.qt->toPlainText()};
+        const auto passedThrough = [](QStringList &texts, const QString &now) {
+            if (texts.back() != now)
+                texts << now;
+        };
+        for (int i = 0; i < 64 && available(pair); ++i) {
+            QTest::keyClick(pair.ours, key, Qt::ControlModifier);
+            QTest::keyClick(pair.qt, key, Qt::ControlModifier);
+            passedThrough(ours, pair.ours->text());
+            passedThrough(qts, pair.qt->toPlainText());
+        }
+        EXPECT_EQ(ours, qts) << (key == Qt::Key_Z ? "undoing" : "redoing");
+    };
+    stepAll(Qt::Key_Z, [](const testing::TextPair &boxes) {
+        return boxes.ours->isUndoAvailable() || boxes.qt->document()->isUndoAvailable();
+    });
+    EXPECT_EQ(pair.ours->text(), text);
+    stepAll(Qt::Key_Y, [](const testing::TextPair &boxes) {
+        return boxes.ours->isRedoAvailable() || boxes.qt->document()->isRedoAvailable();
+    });
+}
+
+Step typed(const char *text)
+{
+    return {Qt::Key_unknown, {}, text};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, UndoStepTest,
+    ::testing::Values(
+        UndoCase{"Typing", 13, {typed(" and"), typed(" ships")}},
+        UndoCase{"ArrowsBetweenTyping", 13, {typed(" tall"), {Qt::Key_Left}, {Qt::Key_Right}, typed(" ships")}},
+        UndoCase{"TypingElsewhereAfterAnArrow", 13, {typed(" tall"), {Qt::Key_Left}, {Qt::Key_Left}, typed("x")}},
+        UndoCase{"BackspaceAndDeleteRuns",
+                 7,
+                 {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Backspace}}},
+        UndoCase{"TypingThenBackspace", 13, {typed(" tall"), {Qt::Key_Backspace}, {Qt::Key_Backspace}, typed("x")}},
+        UndoCase{"APasteBetweenTyping", 13, {typed(" and"), {Qt::Key_V, Ctrl}, typed(" ships")}},
+        UndoCase{"TypingAfterAPaste", 0, {{Qt::Key_V, Ctrl}, typed(" and ")}},
+        UndoCase{"PastesOneAfterAnother", 0, {{Qt::Key_V, Ctrl}, {Qt::Key_V, Ctrl}}},
+        UndoCase{"Enter", 13, {typed(" and"), {Qt::Key_Return}, typed("ships"), {Qt::Key_Return}, {Qt::Key_Return}}},
+        UndoCase{"TypingOverASelection", 13, {{Qt::Key_Left, Shift}, {Qt::Key_Left, Shift}, typed("at"), typed("s")}}),
+    [](const ::testing::TestParamInfo<UndoCase> &paramInfo) { return paramInfo.param.name; });
+
 TEST_F(TextBoxTest, ClicksPutTheCursorWhereQtsBoxesPutIt)
 {
     const QString text = QStringLiteral("Where to see sailing boats and how to reach the harbour of the north coast.");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({10, 40, 265, 19});
-    auto *box = add<TextBox>({10, 70, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({10, 160, 265, 81});
+    const testing::LinePair line = addLinePair();
+    const testing::TextPair box = addTextPair();
     show();
-    line->setText(text);
-    qtLine->setText(text);
-    box->setText(text);
-    qtBox->setPlainText(text);
-    qtLine->setCursorPosition(0);
-    line->setCursorPosition(0);
+    line.setText(text);
+    box.setText(text);
+    line.setCursorPosition(0);
 
     for (const QPoint &point : {QPoint(3, 9), QPoint(47, 9), QPoint(130, 9), QPoint(200, 9)}) {
-        QTest::mouseClick(line->viewport(), Qt::LeftButton, {}, point - line->viewport()->pos());
-        QTest::mouseClick(qtLine, Qt::LeftButton, {}, point);
-        EXPECT_EQ(line->cursorPosition(), qtLine->cursorPosition()) << point.x();
+        QTest::mouseClick(line.ours->viewport(), Qt::LeftButton, {}, point - line.ours->viewport()->pos());
+        QTest::mouseClick(line.qt, Qt::LeftButton, {}, point);
+        EXPECT_EQ(line.ours->cursorPosition(), line.qt->cursorPosition()) << point.x();
     }
     for (const QPoint &point : {QPoint(30, 8), QPoint(100, 20), QPoint(250, 20), QPoint(60, 70)}) {
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseClick(qtBox->viewport(), Qt::LeftButton, {}, point);
-        EXPECT_EQ(box->cursorPosition(), qtBox->textCursor().position()) << point.x() << "," << point.y();
+        QTest::mouseClick(box.ours->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseClick(box.qt->viewport(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(box.ours->cursorPosition(), box.qt->textCursor().position()) << point.x() << "," << point.y();
     }
 }
 
 TEST_F(TextBoxTest, DoubleClickSelectsTheWordAndDraggingSelects)
 {
-    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *line = addLineBox();
     show();
     line->setText(QStringLiteral("Sailing boats, north"));
 
@@ -181,7 +240,7 @@ TEST_F(TextBoxTest, DoubleClickSelectsTheWordAndDraggingSelects)
 
 struct LookCase {
     const char *name;
-    bool multiLine;
+    Kind kind;
     bool focused;
 };
 
@@ -196,37 +255,12 @@ class LookTest : public TextBoxTest, public ::testing::WithParamInterface<LookCa
 TEST_P(LookTest, LooksLikeQtsOwnBox)
 {
     const QString text = QStringLiteral("sailing, boats, harbour, north coast, fishing, lighthouse, summer");
-    QWidget *ours = nullptr;
-    QWidget *qt = nullptr;
-    std::function<void()> selectOurs;
-    std::function<void()> selectQts;
-    auto *elsewhere = add<QLineEdit>({400, 10, 100, 19});
-    if (GetParam().multiLine) {
-        auto *box = add<TextBox>({10, 10, 265, 73});
-        auto *qtBox = add<QPlainTextEdit>({10, 100, 265, 73});
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        qtBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->setText(text);
-        qtBox->setPlainText(text);
-        selectOurs = [box] { box->setSelection(9, 6); };
-        selectQts = [qtBox] {
-            QTextCursor cursor = qtBox->textCursor();
-            cursor.setPosition(9);
-            cursor.setPosition(15, QTextCursor::KeepAnchor);
-            qtBox->setTextCursor(cursor);
-        };
-        ours = box;
-        qt = qtBox;
-    } else {
-        auto *line = add<LineBox>({10, 10, 265, 19});
-        auto *qtLine = add<QLineEdit>({10, 100, 265, 19});
-        line->setText(text.left(30));
-        qtLine->setText(text.left(30));
-        selectOurs = [line] { line->setSelection(9, 6); };
-        selectQts = [qtLine] { qtLine->setSelection(9, 6); };
-        ours = line;
-        qt = qtLine;
-    }
+    const Kind kind = GetParam().kind;
+    auto *elsewhere = addOther();
+    const testing::AnyPair pair = addPair(kind, {.height = 73, .bars = Bars::Vertical});
+    pair.setText(kind == Kind::Line ? text.left(30) : text);
+    TextBox *ours = pair.ours;
+    QWidget *qt = pair.qt;
     show();
     elsewhere->setFocus();
     QImage ourImage;
@@ -234,10 +268,10 @@ TEST_P(LookTest, LooksLikeQtsOwnBox)
     if (GetParam().focused) {
         // Each with the focus, a selection, and its cursor on.
         ours->setFocus();
-        selectOurs();
+        ours->setSelection(9, 6);
         ourImage = ours->grab().toImage();
         qt->setFocus();
-        selectQts();
+        testing::setQtSelection(qt, 9, 15);
         qtImage = qt->grab().toImage();
     } else {
         QApplication::processEvents();
@@ -249,13 +283,15 @@ TEST_P(LookTest, LooksLikeQtsOwnBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBox, LookTest,
-                         ::testing::Values(LookCase{"LineBox", false, false}, LookCase{"LineBoxFocused", false, true},
-                                           LookCase{"TextBox", true, false}, LookCase{"TextBoxFocused", true, true}),
+                         ::testing::Values(LookCase{"LineBox", Kind::Line, false},
+                                           LookCase{"LineBoxFocused", Kind::Line, true},
+                                           LookCase{"TextBox", Kind::Wrapped, false},
+                                           LookCase{"TextBoxFocused", Kind::Wrapped, true}),
                          [](const ::testing::TestParamInfo<LookCase> &paramInfo) { return paramInfo.param.name; });
 
 struct LongCase {
     const char *name;
-    int kind;
+    Kind kind;
     bool oneWord;
 };
 
@@ -280,13 +316,7 @@ TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
             pasted += sentence;
     }
     pasted += QStringLiteral("END");
-    TextBox *box = nullptr;
-    if (GetParam().kind == 0) {
-        box = add<LineBox>({10, 10, 265, 19});
-    } else {
-        box = add<TextBox>({10, 10, 265, 81});
-        box->setLineWrap(GetParam().kind == 1);
-    }
+    TextBox *box = addBox(GetParam().kind);
     show();
     box->setFocus();
     QApplication::clipboard()->setText(pasted);
@@ -298,7 +328,7 @@ TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
     const QRect cursor = box->cursorRect();
     EXPECT_TRUE(box->viewport()->rect().contains(cursor.topLeft())) << cursor.x() << "," << cursor.y();
     const QStringList lines = testing::linesAsRead(box);
-    if (GetParam().kind == 1) {
+    if (GetParam().kind == Kind::Wrapped) {
         EXPECT_GT(lines.size(), 1000);
         EXPECT_EQ(lines.join(QString()), pasted);
     } else {
@@ -309,9 +339,11 @@ TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBox, LongTextTest,
-                         ::testing::Values(LongCase{"LineBoxWord", 0, true}, LongCase{"LineBoxWords", 0, false},
-                                           LongCase{"WrappedWord", 1, true}, LongCase{"WrappedWords", 1, false},
-                                           LongCase{"UnwrappedWord", 2, true}),
+                         ::testing::Values(LongCase{"LineBoxWord", Kind::Line, true},
+                                           LongCase{"LineBoxWords", Kind::Line, false},
+                                           LongCase{"WrappedWord", Kind::Wrapped, true},
+                                           LongCase{"WrappedWords", Kind::Wrapped, false},
+                                           LongCase{"UnwrappedWord", Kind::Unwrapped, true}),
                          [](const ::testing::TestParamInfo<LongCase> &paramInfo) { return paramInfo.param.name; });
 
 // Past 2^25 pixels Qt's text layout wraps its positions round and draws a
@@ -322,10 +354,8 @@ TEST_F(TextBoxTest, ALineLongerThanQtCanPlaceIsShownWhereItBelongs)
     const QString end = QStringLiteral("|END");
     const QString line = QString(4'000'000, QLatin1Char('W')) + end;
     const int length = static_cast<int>(line.size());
-    auto *box = add<TextBox>({10, 10, 425, 161});
-    auto *reference = add<TextBox>({10, 200, 425, 161});
-    box->setLineWrap(false);
-    reference->setLineWrap(false);
+    auto *box = addTextBox({.width = 425, .height = 161, .wrap = false});
+    auto *reference = addTextBox({.width = 425, .height = 161, .wrap = false});
     show();
     box->setText(line);
     reference->setText(line.right(400));
@@ -368,17 +398,16 @@ TEST_F(TextBoxTest, ALineLongerThanQtCanPlaceIsShownWhereItBelongs)
 // little room there is, capitals never reach into the line above.
 TEST_F(TextBoxTest, LinesInViewMoveCloserOnlyAsFarAsTheyMust)
 {
-    const auto box = [this](int y) {
-        auto *created = add<TextBox>({10, y, 425, 161});
-        created->setLineWrap(false);
+    const auto box = [this] {
+        auto *created = addTextBox({.width = 425, .height = 161, .wrap = false});
         created->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         created->setLineSpacing(13);
         created->setTextTopMargin(1);
         created->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n</HTML>"));
         return created;
     };
-    auto *designed = box(0);
-    auto *fitted = box(180);
+    auto *designed = box();
+    auto *fitted = box();
     fitted->setLinesInView(11);
     show();
     const auto pitch = [](TextBox *b) { return b->lineRect(1).top() - b->lineRect(0).top(); };
@@ -412,7 +441,7 @@ TEST_F(TextBoxTest, LinesInViewMoveCloserOnlyAsFarAsTheyMust)
 
 TEST_F(TextBoxTest, ContextMenuOffersTheEditingActions)
 {
-    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *line = addLineBox();
     show();
     line->setText(QStringLiteral("Sailing boats"));
     line->setSelection(0, 7);
@@ -434,7 +463,7 @@ TEST_F(TextBoxTest, ContextMenuOffersTheEditingActions)
 
 TEST_F(TextBoxTest, InputMethodComposesAndCommitsAndSeesOnlyTextNearTheCursor)
 {
-    auto *box = add<TextBox>({10, 10, 265, 81});
+    auto *box = addTextBox();
     show();
     box->setText(QString(500'000, QLatin1Char('a')) + QStringLiteral("\nboat"));
     box->setCursorPosition(250'000);
@@ -457,7 +486,7 @@ TEST_F(TextBoxTest, InputMethodComposesAndCommitsAndSeesOnlyTextNearTheCursor)
 // A larger face keeps the cursor of a single-line box in view.
 TEST_F(TextBoxTest, ALargerFaceKeepsTheCursorInView)
 {
-    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *line = addLineBox();
     show();
     line->setText(QString(300, QLatin1Char('w')));
     line->setCursorPosition(300);
@@ -475,17 +504,17 @@ TEST_F(TextBoxTest, ALargerFaceKeepsTheCursorInView)
 // it; a multi-line box keeps its cursor as it was.
 TEST_F(TextBoxTest, TabbingInSelectsASingleLineBoxAndTabbingOutDeselectsIt)
 {
-    auto *start = add<QLineEdit>({10, 10, 100, 19});
-    auto *line = add<LineBox>({10, 40, 265, 19});
-    auto *qtLine = add<QLineEdit>({10, 70, 265, 19});
-    auto *box = add<TextBox>({10, 100, 265, 81});
-    auto *end = add<QLineEdit>({10, 200, 100, 19});
+    auto *start = addOther();
+    const testing::LinePair pair = addLinePair();
+    auto *line = pair.ours;
+    auto *qtLine = pair.qt;
+    auto *box = addTextBox();
+    auto *end = addOther();
     QWidget::setTabOrder(start, line);
     QWidget::setTabOrder(line, qtLine);
     QWidget::setTabOrder(qtLine, box);
     QWidget::setTabOrder(box, end);
-    line->setText(QStringLiteral("Sailing boats"));
-    qtLine->setText(QStringLiteral("Sailing boats"));
+    pair.setText(QStringLiteral("Sailing boats"));
     box->setText(QStringLiteral("boats"));
     show();
     start->setFocus();
@@ -508,7 +537,7 @@ TEST_F(TextBoxTest, TabbingInSelectsASingleLineBoxAndTabbingOutDeselectsIt)
 // An input method that asks for the anchor's place gets the anchor's.
 TEST_F(TextBoxTest, ComposedTextAtAWrapPointIsShownOnceAndTheAnchorIsWhereItIs)
 {
-    auto *box = add<TextBox>({10, 10, 265, 81});
+    auto *box = addTextBox();
     show();
     box->setFocus();
     box->setText(QStringLiteral("aaa ") + QString(60, QLatin1Char('b')));
@@ -540,7 +569,7 @@ TEST_F(TextBoxTest, ComposedTextAtAWrapPointIsShownOnceAndTheAnchorIsWhereItIs)
 
 TEST_F(TextBoxTest, AssistiveTechnologyReadsAndEditsTheText)
 {
-    auto *line = add<LineBox>({10, 10, 265, 19});
+    auto *line = addLineBox();
     show();
     line->setText(QStringLiteral("Sailing boats"));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(line);

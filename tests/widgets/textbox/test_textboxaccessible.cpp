@@ -6,15 +6,20 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,24 +28,16 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace quorvin {
 namespace {
 
 using namespace std::chrono_literals;
-
-enum class Kind { Line, Wrapped, Unwrapped };
-
-const char *kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::Line: return "LineBox";
-    case Kind::Wrapped: return "Wrapped";
-    case Kind::Unwrapped: return "Unwrapped";
-    }
-    return "";
-}
+using testing::Bars;
+using testing::Kind;
+using testing::kindName;
 
 struct Boundary {
     QAccessible::TextBoundaryType type;
@@ -204,18 +201,7 @@ private:
     int m_changes = 0;
 };
 
-class AccessibleTest : public testing::BoxWindowTest {
-protected:
-    using BoxWindowTest::add;
-
-    TextBox *add(Kind kind, const QRect &geometry)
-    {
-        TextBox *box = kind == Kind::Line ? new LineBox(window.get()) : new TextBox(window.get());
-        box->setLineWrap(kind == Kind::Wrapped);
-        box->setGeometry(geometry);
-        return box;
-    }
-};
+using AccessibleTest = testing::BoxWindowTest;
 
 QString millionCharactersOfWords()
 {
@@ -241,14 +227,22 @@ void PrintTo(const QueryCase &row, std::ostream *out)
 
 class QueryTest : public AccessibleTest, public ::testing::WithParamInterface<QueryCase> {};
 
+// How far a reader's question about a word or a sentence looks either side
+// of the offset asked about: a question costs the same in a text of any
+// length, and a longer word or sentence is told in part.
+constexpr int lookReach = 16'384;
+
 // Every question a screen reader asks, at the start, the middle and the end
 // of the text, for every boundary: each is answered, inside the text, with
 // the text that is there. Qt 6.4's own answer loops for ever for the word at
-// the end of a text, and for the word at a blank a text starts with.
+// the end of a text, and for the word at a blank a text starts with. A word
+// or a sentence told is no longer than the look reaches both ways, and the
+// one at a character other than a blank holds it and reaches no further
+// either side of it (at the end of the text, of the last one).
 TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
 {
     const QueryCase &row = GetParam();
-    TextBox *box = add(row.kind, {10, 10, 265, row.kind == Kind::Line ? 19 : 81});
+    TextBox *box = addBox(row.kind);
     show();
     box->setText(row.text);
     const QString shown = box->text();
@@ -275,6 +269,16 @@ TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
                     && boundary.type != QAccessible::WordBoundary) {
                     EXPECT_FALSE(answer.text.isEmpty()) << question;
                 }
+                if (boundary.type != QAccessible::WordBoundary && boundary.type != QAccessible::SentenceBoundary)
+                    continue;
+                EXPECT_LE(answer.end - answer.start, 2 * lookReach + 1) << question;
+                const int character = qMin(offset, length - 1);
+                if (which == Ask::At && !shown.at(character).isSpace()) {
+                    EXPECT_LE(answer.start, character) << question;
+                    EXPECT_GT(answer.end, character) << question;
+                    EXPECT_GE(answer.start, character - lookReach) << question;
+                    EXPECT_LE(answer.end, character + 1 + lookReach) << question;
+                }
             }
         }
     }
@@ -287,6 +291,8 @@ TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
 
 const QString hiYo = QStringLiteral("Hi yo");
 const QString blanksFirst = QStringLiteral("  Hi yo");
+// Longer than the look reaches, many times over.
+const QString oneLongSentence = QStringLiteral("sailing boats ").repeated(8'000).trimmed();
 
 INSTANTIATE_TEST_SUITE_P(
     TextBox, QueryTest,
@@ -302,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"UnwrappedBlanksFirst", Kind::Unwrapped, blanksFirst, hiYo.right(2)},
                       QueryCase{"UnwrappedMillionWords", Kind::Unwrapped, millionCharactersOfWords(), "END"},
                       QueryCase{"UnwrappedMillionOneWord", Kind::Unwrapped, QString(1'000'000, u'k') + "END",
-                                "kEND"}),
+                                "kEND"},
+                      QueryCase{"LineBoxOneLongSentence", Kind::Line, oneLongSentence, "boats"},
+                      QueryCase{"WrappedOneLongSentence", Kind::Wrapped, oneLongSentence, "boats"}),
     [](const ::testing::TestParamInfo<QueryCase> &paramInfo) { return paramInfo.param.name; });
 
 struct LikeQtCase {
@@ -312,6 +320,7 @@ struct LikeQtCase {
     // for some boundaries and loop for others; else beside Qt's plain text
     // box, wrapping as ours does.
     bool besideLineEdit;
+    QString text;
 };
 
 void PrintTo(const LikeQtCase &row, std::ostream *out)
@@ -329,26 +338,14 @@ class LikeQtTest : public AccessibleTest, public ::testing::WithParamInterface<L
 TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
 {
     const LikeQtCase &row = GetParam();
-    const QString text = row.kind == Kind::Line
-                             ? QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee")
-                             : QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
-    TextBox *box = add(row.kind, {10, 10, 150, row.kind == Kind::Line ? 19 : 161});
-    QWidget *qt = nullptr;
-    if (row.besideLineEdit) {
-        auto *edit = add<QLineEdit>({10, 200, 150, 19});
-        edit->setText(text);
-        qt = edit;
-    } else {
-        auto *edit = add<QPlainTextEdit>({10, 200, 150, 161});
-        edit->setLineWrapMode(row.kind == Kind::Wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        edit->setPlainText(text);
-        qt = edit;
-    }
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(qt))
-        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const QString &text = row.text;
+    const testing::Shape shape{.width = 150, .height = 161, .bars = Bars::Vertical};
+    const testing::AnyPair pair =
+        row.besideLineEdit ? addPair(row.kind, shape) : addBesidePlainText(row.kind, shape);
+    TextBox *box = pair.ours;
+    QWidget *qt = pair.qt;
     show();
-    box->setText(text);
+    pair.setText(text);
     const auto length = static_cast<int>(text.size());
     QAccessibleTextInterface *ours = textOf(box);
     QAccessibleTextInterface *theirs = textOf(qt);
@@ -387,12 +384,29 @@ TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextBox, LikeQtTest,
-                         ::testing::Values(LikeQtCase{"LineBoxBesideLineEdit", Kind::Line, true},
-                                           LikeQtCase{"LineBoxBesidePlainTextBox", Kind::Line, false},
-                                           LikeQtCase{"Wrapped", Kind::Wrapped, false},
-                                           LikeQtCase{"Unwrapped", Kind::Unwrapped, false}),
-                         [](const ::testing::TestParamInfo<LikeQtCase> &paramInfo) { return paramInfo.param.name; });
+const QString shortSentences = QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
+const QString shortSentencesOnOneLine = QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee");
+// Sentences far longer than a reader's first look around the caret, and a
+// word longer than a line.
+const QString longSentences =
+    QStringLiteral("Where to see the sailing boats of the north coast, how to reach the harbour by road or by sea, "
+                   "and when the boats come in.  Pneumonoultramicroscopicsilicovolcanoconiosisandotherwordsthatgoon"
+                   "andonpasttheedgeofanybox is a word!\nAnn Lee, harbour master of the far north coast since the "
+                   "summer of the year the lighthouse was built");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, LikeQtTest,
+    ::testing::Values(LikeQtCase{"LineBoxBesideLineEdit", Kind::Line, true, shortSentencesOnOneLine},
+                      LikeQtCase{"LineBoxBesidePlainTextBox", Kind::Line, false, shortSentencesOnOneLine},
+                      LikeQtCase{"Wrapped", Kind::Wrapped, false, shortSentences},
+                      LikeQtCase{"Unwrapped", Kind::Unwrapped, false, shortSentences},
+                      LikeQtCase{"LongSentencesLineBoxBesideLineEdit", Kind::Line, true,
+                                 QString(longSentences).replace(u'\n', u' ')},
+                      LikeQtCase{"LongSentencesLineBoxBesidePlainTextBox", Kind::Line, false,
+                                 QString(longSentences).replace(u'\n', u' ')},
+                      LikeQtCase{"LongSentencesWrapped", Kind::Wrapped, false, longSentences},
+                      LikeQtCase{"LongSentencesUnwrapped", Kind::Unwrapped, false, longSentences}),
+    [](const ::testing::TestParamInfo<LikeQtCase> &paramInfo) { return paramInfo.param.name; });
 
 struct ReadingCase {
     const char *name;
@@ -415,7 +429,7 @@ class ReadingTest : public AccessibleTest, public ::testing::WithParamInterface<
 TEST_P(ReadingTest, ReadingOnAndBackMeetsEachItemOnce)
 {
     const ReadingCase &row = GetParam();
-    TextBox *box = add(row.kind, {10, 10, 400, row.kind == Kind::Line ? 19 : 161});
+    TextBox *box = addBox(row.kind, {.width = 400, .height = 161});
     show();
     box->setText(row.text);
     QAccessibleTextInterface *text = textOf(box);
@@ -474,25 +488,29 @@ std::string kindTestName(const ::testing::TestParamInfo<Kind> &paramInfo)
     return kindName(paramInfo.param);
 }
 
-// The same box with its text and font beside Qt's, and our interface and
-// Qt's for each.
-struct Pair {
-    TextBox *box;
-    QWidget *qt;
-    QAccessibleTextInterface *ours;
-    QAccessibleTextInterface *theirs;
+struct AttributeCase {
+    const char *name;
+    Kind kind;
+    QString text;
 };
+
+void PrintTo(const AttributeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AttributeTest : public AccessibleTest, public ::testing::WithParamInterface<AttributeCase> {};
 
 // Text attributes come in runs that cover the characters they are for, as
 // in Qt's plain text box: one for each paragraph, one for each line break.
-// Given a run of none, Orca leaves the last letter of a line unread.
-TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
+// Given a run of none, Orca leaves the last letter of a line unread. What
+// they say is what Qt's box says with each paragraph set as ours sets it: a
+// paragraph running right to left is written so, and aligned right.
+TEST_P(AttributeTest, AttributeRunsAreQtsAndCoverTheText)
 {
-    const Kind kind = GetParam();
-    const QString text = kind == Kind::Line ? QStringLiteral("See boats. Ann Lee")
-                                            : QStringLiteral("See boats.\n\nAnn Lee");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    const AttributeCase &row = GetParam();
+    const QString &text = row.text;
+    const auto [box, qt] = addBesidePlainText(row.kind);
     QFont font = box->font();
     font.setBold(true);
     box->setFont(font);
@@ -500,6 +518,14 @@ TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
     show();
     box->setText(text);
     qt->setPlainText(text);
+    for (QTextBlock block = qt->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.textDirection() != Qt::RightToLeft)
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setAlignment(Qt::AlignRight);
+        cursor.setBlockFormat(format);
+    }
 
     const auto length = static_cast<int>(text.size());
     for (int offset = 0; offset <= length; ++offset) {
@@ -516,24 +542,92 @@ TEST_P(KindTest, AttributeRunsAreQtsAndCoverTheText)
     }
 }
 
-// Each character's box is where it is drawn and as wide as Qt's boxes say
-// it is; the end of the text has a place but no width.
-TEST_P(KindTest, CharacterRectsAreWhereTheCharactersAreDrawn)
+const QString latinParagraphs = QStringLiteral("See boats.\n\nAnn Lee");
+const QString mixedParagraphs = QStringLiteral(u"שלום עולם!\nSee boats.\n\nמה שלומך abc");
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, AttributeTest,
+    ::testing::Values(AttributeCase{"LineBox", Kind::Line, QStringLiteral("See boats. Ann Lee")},
+                      AttributeCase{"Wrapped", Kind::Wrapped, latinParagraphs},
+                      AttributeCase{"Unwrapped", Kind::Unwrapped, latinParagraphs},
+                      AttributeCase{"LineBoxRightToLeft", Kind::Line, QStringLiteral(u"שלום עולם! abc")},
+                      AttributeCase{"WrappedRightToLeft", Kind::Wrapped, mixedParagraphs},
+                      AttributeCase{"UnwrappedRightToLeft", Kind::Unwrapped, mixedParagraphs}),
+    [](const ::testing::TestParamInfo<AttributeCase> &paramInfo) { return paramInfo.param.name; });
+
+struct Script {
+    const char *name;
+    QString text;
+    // Whether a character is as wide as Qt's plain text box says: it
+    // measures each alone, which joined Arabic letters are not.
+    bool measuredAlone;
+};
+
+void PrintTo(const Script &row, std::ostream *out)
 {
-    const Kind kind = GetParam();
-    const QString text = QStringLiteral("Hi yo");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    *out << row.name;
+}
+
+// Where each character of a line is drawn, from its own layout of the same
+// text in the same face, running the way its first strong character says:
+// the left and right edges of the glyphs it is drawn with, measured from
+// where the line starts.
+std::vector<std::pair<qreal, qreal>> glyphEdges(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    const qreal start = line.cursorToX(0);
+    std::vector<std::pair<qreal, qreal>> edges;
+    for (int i = 0; i < text.size(); ++i) {
+        QRectF drawn;
+        for (const QGlyphRun &run : layout.glyphRuns(i, 1))
+            drawn |= run.boundingRect();
+        edges.emplace_back(drawn.left() - start, drawn.right() - start);
+    }
+    return edges;
+}
+
+class CharacterBoxTest : public AccessibleTest, public ::testing::WithParamInterface<std::tuple<Kind, Script>> {
+protected:
+    void SetUp() override
+    {
+        AccessibleTest::SetUp();
+        useFaceWithHebrewAndArabic();
+    }
+
+    // A character's box as a screen reader is told it, in the viewport.
+    static QRect characterBox(TextBox *box, int offset)
+    {
+        const QRect global = textOf(box)->characterRect(offset);
+        return QRect(box->viewport()->mapFromGlobal(global.topLeft()), global.size());
+    }
+};
+
+// Each character's box is where its glyphs are drawn, as wide as Qt's plain
+// text box says where it measures the character as drawn, with ink in it
+// and none outside the boxes; on a line the boxes meet edge to edge in a
+// row, whichever way each run of it goes, and the end of the text has a
+// place beyond the last character but no width. Where the line stands in
+// the box is the box's to say: the glyphs' places are held to the boxes
+// all shifted by as much as most of them are, and the ink to the boxes.
+TEST_P(CharacterBoxTest, CharacterRectsAreWhereTheCharactersAreDrawn)
+{
+    const auto &[kind, script] = GetParam();
+    const QString &text = script.text;
+    const auto pair = addBesidePlainText(kind);
+    TextBox *box = pair.ours;
     show();
-    box->setText(text);
-    qt->setPlainText(text);
+    pair.setText(text);
     // Without the focus, so no cursor is drawn.
     box->clearFocus();
     const QImage shown = box->viewport()->grab().toImage();
-    const auto rect = [box](int offset) {
-        const QRect global = textOf(box)->characterRect(offset);
-        return QRect(box->viewport()->mapFromGlobal(global.topLeft()), global.size());
-    };
     const auto inked = [&shown](const QRect &area) {
         int dark = 0;
         for (int y = qMax(0, area.top()); y <= qMin(shown.height() - 1, area.bottom()); ++y)
@@ -541,26 +635,76 @@ TEST_P(KindTest, CharacterRectsAreWhereTheCharactersAreDrawn)
                 dark += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
         return dark;
     };
+    const auto edges = glyphEdges(text, box->font());
+    std::vector<qreal> shifts;
+    for (int offset = 0; offset < text.size(); ++offset)
+        shifts.push_back(characterBox(box, offset).left() - edges[static_cast<std::size_t>(offset)].first);
+    std::nth_element(shifts.begin(), shifts.begin() + text.size() / 2, shifts.end());
+    const qreal start = shifts[static_cast<std::size_t>(text.size() / 2)];
 
     QRect covered;
+    std::vector<QRect> boxes;
     for (int offset = 0; offset < text.size(); ++offset) {
-        const QRect character = rect(offset);
-        // Both round the same advances, ours where each character starts.
-        EXPECT_NEAR(character.width(), textOf(qt)->characterRect(offset).width(), 1) << offset;
-        if (offset > 0) {
-            EXPECT_EQ(character.left(), rect(offset - 1).right() + 1) << offset;
+        const QRect character = characterBox(box, offset);
+        const auto [left, right] = edges[static_cast<std::size_t>(offset)];
+        EXPECT_NEAR(character.left(), start + left, 1) << "left of " << offset;
+        EXPECT_NEAR(character.left() + character.width(), start + right, 1) << "right of " << offset;
+        if (script.measuredAlone) {
+            EXPECT_NEAR(character.width(), textOf(pair.qt)->characterRect(offset).width(), 1) << offset;
         }
         if (!text.at(offset).isSpace()) {
             EXPECT_GT(inked(character), 0) << offset;
         }
         covered |= character;
+        boxes.push_back(character);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].left(), boxes[i - 1].right() + 1) << "the boxes " << i - 1 << " and " << i << " from the left";
     }
     // Nothing is drawn outside the characters' boxes.
     EXPECT_EQ(inked(shown.rect()), inked(covered));
-    const QRect end = rect(static_cast<int>(text.size()));
+    const QRect end = characterBox(box, static_cast<int>(text.size()));
     EXPECT_EQ(end.width(), 0);
-    EXPECT_EQ(end.left(), covered.right() + 1);
+    EXPECT_EQ(end.left(), text.isRightToLeft() ? covered.left() : covered.right() + 1);
 }
+
+// The character under a point is the one whose box holds the point, not the
+// nearest place between two characters: a quarter, half and three quarters
+// of the way across each box, kept off its edges, which are whole pixels
+// where the characters meet between two.
+TEST_P(CharacterBoxTest, TheCharacterUnderAPointIsTheOneWhoseBoxHoldsIt)
+{
+    const auto &[kind, script] = GetParam();
+    const QString &text = script.text;
+    TextBox *box = addBox(kind);
+    show();
+    box->setText(text);
+    QAccessibleTextInterface *reader = textOf(box);
+
+    for (int offset = 0; offset < text.size(); ++offset) {
+        const QRect global = reader->characterRect(offset);
+        ASSERT_GE(global.width(), 3) << "the box of " << offset << " is too narrow to point into";
+        for (const int quarter : {1, 2, 3}) {
+            const int x = qBound(global.left() + 1, global.left() + global.width() * quarter / 4, global.right() - 1);
+            const QPoint point(x, global.center().y());
+            EXPECT_EQ(reader->offsetAtPoint(point), offset) << quarter << "/4 across the box of " << offset;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, CharacterBoxTest,
+    ::testing::Combine(
+        ::testing::Values(Kind::Line, Kind::Wrapped, Kind::Unwrapped),
+        ::testing::Values(Script{"Latin", QStringLiteral("Hi yo"), true},
+                          Script{"Hebrew", QStringLiteral(u"שלום עולם"), true},
+                          Script{"Arabic", QStringLiteral(u"مرحبا بالعالم"), false},
+                          Script{"LatinTitleWithHebrew", QStringLiteral(u"abc אבג def"), true},
+                          Script{"HebrewWithLatinAndDigits", QStringLiteral(u"שלום abc 123 עולם"), true})),
+    [](const ::testing::TestParamInfo<std::tuple<Kind, Script>> &paramInfo) {
+        return std::string(kindName(std::get<0>(paramInfo.param))) + "_" + std::get<1>(paramInfo.param).name;
+    });
 
 // What a screen reader is told of the box's kind and selection is what Qt's
 // boxes tell it: a multi-line box is multi-line, and a selection a reader
@@ -569,19 +713,11 @@ TEST_P(KindTest, KindAndSelectionAreToldAsQtsBoxesTellThem)
 {
     const Kind kind = GetParam();
     const QString text = QStringLiteral("Sailing boats north");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    QWidget *qt = nullptr;
-    if (kind == Kind::Line) {
-        auto *edit = add<QLineEdit>({10, 100, 265, 19});
-        edit->setText(text);
-        qt = edit;
-    } else {
-        auto *edit = add<QPlainTextEdit>({10, 100, 265, 81});
-        edit->setPlainText(text);
-        qt = edit;
-    }
+    const testing::AnyPair pair = addPair(kind);
+    TextBox *box = pair.ours;
+    QWidget *qt = pair.qt;
     show();
-    box->setText(text);
+    pair.setText(text);
     QAccessibleInterface *ours = QAccessible::queryAccessibleInterface(box);
     QAccessibleInterface *theirs = QAccessible::queryAccessibleInterface(qt);
 
@@ -594,15 +730,7 @@ TEST_P(KindTest, KindAndSelectionAreToldAsQtsBoxesTellThem)
     EXPECT_EQ(box->selectedText(), QStringLiteral("boats"));
 
     // The user selects backwards, from the end of "boats" to its start.
-    box->setCursorPosition(13);
-    if (auto *edit = qobject_cast<QLineEdit *>(qt)) {
-        edit->setCursorPosition(13);
-    } else {
-        auto *plain = static_cast<QPlainTextEdit *>(qt);
-        QTextCursor cursor = plain->textCursor();
-        cursor.setPosition(13);
-        plain->setTextCursor(cursor);
-    }
+    pair.setCursorPosition(13);
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(qt, Qt::Key_Left, Qt::ShiftModifier);
@@ -629,11 +757,11 @@ TEST_P(KindTest, UndoAndRedoAreToldLikeAnyEdit)
 {
     const Kind kind = GetParam();
     const QString text = QStringLiteral("Sailing boats");
-    TextBox *box = add(kind, {10, 10, 265, kind == Kind::Line ? 19 : 81});
-    auto *qt = add<QPlainTextEdit>({10, 100, 265, 81});
+    const auto pair = addBesidePlainText(kind);
+    TextBox *box = pair.ours;
+    QPlainTextEdit *qt = pair.qt;
     show();
-    box->setText(text);
-    qt->setPlainText(text);
+    pair.setText(text);
     QApplication::clipboard()->setText(QStringLiteral("ships"));
 
     struct Step {
@@ -649,10 +777,7 @@ TEST_P(KindTest, UndoAndRedoAreToldLikeAnyEdit)
     for (QWidget *widget : {static_cast<QWidget *>(box), static_cast<QWidget *>(qt)}) {
         widget->setFocus();
         QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
-        const auto shown = [widget] {
-            auto *plain = qobject_cast<QPlainTextEdit *>(widget);
-            return plain ? plain->toPlainText() : static_cast<TextBox *>(widget)->text();
-        };
+        const auto shown = [widget] { return testing::textOf(widget); };
         const Reader reader(widget, shown());
         for (const Step &step : steps) {
             if (step.typed)

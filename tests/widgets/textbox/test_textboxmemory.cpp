@@ -60,7 +60,7 @@ TEST_P(PasteMemoryTest, APasteMemoryCannotHoldLeavesTheBoxAsItWasAndSaysSo)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps terabytes of address space for itself";
 #endif
-    TextBox *box = GetParam().multiLine ? add<TextBox>({10, 10, 265, 81}) : add<LineBox>({10, 10, 265, 19});
+    TextBox *box = addBox(GetParam().multiLine ? testing::Kind::Wrapped : testing::Kind::Line);
     show();
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("Sailing boats"));

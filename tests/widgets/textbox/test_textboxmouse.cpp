@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextCursor>
 
 #include <algorithm>
 #include <functional>
@@ -27,18 +26,14 @@
 namespace quorvin {
 namespace {
 
+using MouseTest = testing::BoxWindowTest;
+using testing::Bars;
+using testing::Kind;
+using testing::selectedTextOf;
+using testing::setQtSelection;
+
 // Multi-line boxes, ours and Qt's, with the vertical scroll bar the fields have.
-class MouseTest : public testing::BoxWindowTest {
-protected:
-    template <class Box>
-    Box *add(const QRect &geometry)
-    {
-        auto *box = BoxWindowTest::add<Box>(geometry);
-        if (auto *area = qobject_cast<QAbstractScrollArea *>(box); area && !qobject_cast<LineBox *>(box))
-            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        return box;
-    }
-};
+constexpr testing::Shape field{.bars = Bars::Vertical};
 
 QString lines(int count, const QString &pattern)
 {
@@ -46,19 +41,6 @@ QString lines(int count, const QString &pattern)
     for (int i = 0; i < count; ++i)
         all << pattern.arg(i);
     return all.join(u'\n');
-}
-
-void setQtCursor(QPlainTextEdit *box, int anchor, int position)
-{
-    QTextCursor cursor = box->textCursor();
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    box->setTextCursor(cursor);
-}
-
-QString qtSelection(const QPlainTextEdit *box)
-{
-    return box->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 // A box lays its lines out a slice at a time from a timer of no interval;
@@ -96,24 +78,23 @@ class MovingKeysTest : public MouseTest, public ::testing::WithParamInterface<Ke
 TEST_P(MovingKeysTest, MoveAsInQtsPlainTextBox)
 {
     const KeysCase &row = GetParam();
-    auto *ours = add<TextBox>({10, 10, 265, row.height});
-    auto *qt = add<QPlainTextEdit>({300, 10, 265, row.height});
+    const testing::TextPair pair = addTextPair({.height = row.height, .bars = Bars::Vertical});
+    auto *ours = pair.ours;
+    auto *qt = pair.qt;
     show();
-    ours->setText(row.text);
-    qt->setPlainText(row.text);
+    pair.setText(row.text);
     // Every line laid out, as it is once the box has had a moment: until
     // then the lines not yet reached are estimated.
     ASSERT_TRUE(QTest::qWaitFor([ours] { return laidOut(ours); }));
     const int start = row.start >= 0 ? row.start : static_cast<int>(row.text.size()) + row.start + 1;
-    ours->setCursorPosition(start);
-    setQtCursor(qt, start, start);
+    pair.setCursorPosition(start);
     ASSERT_EQ(ours->topLine(), qt->verticalScrollBar()->value());
 
     for (std::size_t i = 0; i < row.keys.size(); ++i) {
         QTest::keyClick(ours, row.keys[i].key, row.keys[i].modifiers);
         QTest::keyClick(qt, row.keys[i].key, row.keys[i].modifiers);
         ASSERT_EQ(ours->cursorPosition(), qt->textCursor().position()) << "key " << i;
-        ASSERT_EQ(ours->selectedText(), qtSelection(qt)) << "key " << i;
+        ASSERT_EQ(ours->selectedText(), selectedTextOf(qt)) << "key " << i;
         ASSERT_EQ(ours->topLine(), qt->verticalScrollBar()->value()) << "key " << i;
     }
 }
@@ -156,14 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
                  40,
                  {pageDown, pageDown, pageDown, pageDown, pageDown, shiftPageUp, shiftPageUp, shiftPageUp, shiftPageUp,
                   shiftPageUp, shiftPageUp}},
+        // Runs of page keys that start with the view already scrolled: with
+        // the cursor put far down, and after an arrow key ends a run.
+        KeysCase{"PagesFromTheMiddle", 73, shortLines, 110, {pageDown, pageDown, pageUp, pageUp, pageUp, pageDown}},
+        KeysCase{"PagesAfterAnArrow",
+                 81,
+                 shortLines,
+                 3,
+                 {pageDown, {Qt::Key_Down}, pageDown, pageDown, {Qt::Key_Up}, pageUp, pageUp, {Qt::Key_Right}, pageDown}},
+        KeysCase{"PagesOfWrappedParagraphsFromTheMiddle",
+                 90,
+                 paragraphs,
+                 600,
+                 {pageDown, shiftPageUp, shiftPageUp, {Qt::Key_Left}, pageDown, pageDown, pageUp}},
         KeysCase{"PagesInATextShorterThanTheView", 81, QStringLiteral("one\ntwo words\nthree"), 5, {pageDown, pageUp}},
         KeysCase{"ShiftUpOnTheFirstLineSelectsToTheStart", 81, wrapped, 10, {shiftUp, shiftUp}},
         KeysCase{"ShiftDownOnTheLastLineSelectsToTheEnd", 81, wrapped, -10, {shiftDown, shiftDown}},
+        // Down from the middle of the last line as well as from its end.
         KeysCase{"UpAndDownStayOnTheFirstAndLastLines",
                  81,
                  wrapped,
                  10,
-                 {{Qt::Key_Up}, {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Down}, shiftUp}},
+                 {{Qt::Key_Up},
+                  {Qt::Key_End, Qt::ControlModifier},
+                  {Qt::Key_Down},
+                  {Qt::Key_Left, Qt::ControlModifier},
+                  {Qt::Key_Down},
+                  shiftUp}},
         KeysCase{"SelectAllKeepsTheView", 73, shortLines, 110, {{Qt::Key_A, Qt::ControlModifier}}}),
     [](const ::testing::TestParamInfo<KeysCase> &paramInfo) { return paramInfo.param.name; });
 
@@ -189,15 +189,14 @@ TEST_P(BackspaceTest, TakesAWholeEmojiAndOneAccent)
 {
     const QString before = QStringLiteral("x ") + QString::fromUtf8(GetParam().before);
     const QString after = QStringLiteral("x ") + QString::fromUtf8(GetParam().after);
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qt = add<QPlainTextEdit>({300, 40, 265, 81});
+    auto *line = addLineBox();
+    const testing::TextPair pair = addTextPair(field);
+    auto *box = pair.ours;
+    auto *qt = pair.qt;
     show();
     line->setText(before);
-    box->setText(before + QStringLiteral("\nnext"));
-    box->setCursorPosition(static_cast<int>(before.size()));
-    qt->setPlainText(before + QStringLiteral("\nnext"));
-    setQtCursor(qt, static_cast<int>(before.size()), static_cast<int>(before.size()));
+    pair.setText(before + QStringLiteral("\nnext"));
+    pair.setCursorPosition(static_cast<int>(before.size()));
 
     for (QWidget *each : {static_cast<QWidget *>(line), static_cast<QWidget *>(box), static_cast<QWidget *>(qt)})
         QTest::keyClick(each, Qt::Key_Backspace);
@@ -233,19 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
 {
     const QString text = QStringLiteral("sailing boats");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({300, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    const testing::FourBoxes boxes = addFourBoxes(field);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     show();
-    line->setText(text);
-    qtLine->setText(text);
-    box->setText(text);
-    qtBox->setPlainText(text);
-    line->setSelection(8, 5);
-    qtLine->setSelection(8, 5);
-    box->setSelection(8, 5);
-    setQtCursor(qtBox, 8, 13);
+    boxes.setText(text);
+    boxes.setSelection(8, 5);
 
     for (const bool cleared : {true, false}) {
         SCOPED_TRACE(cleared ? "nothing on the clipboard" : "an empty text on it");
@@ -266,7 +258,7 @@ TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
         EXPECT_EQ(line->text(), qtLine->text());
         EXPECT_EQ(line->selectedText(), qtLine->selectedText());
         EXPECT_EQ(box->text(), qtBox->toPlainText());
-        EXPECT_EQ(box->selectedText(), qtSelection(qtBox));
+        EXPECT_EQ(box->selectedText(), selectedTextOf(qtBox));
         // The two kinds do part ways here.
         EXPECT_NE(line->text(), box->text());
     }
@@ -277,11 +269,11 @@ TEST_F(MouseTest, PasteWithNothingToPasteDoesAsQtsBoxOfTheSameKind)
 // redone still can.
 TEST_F(MouseTest, AnEmptyInsertIsNoEdit)
 {
-    for (TextBox *box : {static_cast<TextBox *>(add<LineBox>({10, 10, 265, 19})), add<TextBox>({10, 40, 265, 81})}) {
+    for (TextBox *box : {static_cast<TextBox *>(addLineBox()), addTextBox(field)}) {
         box->insert(QStringLiteral("boats"));
         box->undo();
         ASSERT_TRUE(box->isRedoAvailable());
-        QSignalSpy changes(box, &TextBox::textChanged);
+        QSignalSpy changes(&box->model(), &EditModel::changed);
 
         box->insert(QString());
 
@@ -300,11 +292,11 @@ TEST_F(MouseTest, AnEmptyInsertIsNoEdit)
 TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
 {
     const QString text = QStringLiteral("sailing boats\nnorth coast");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *unwrapped = add<TextBox>({10, 130, 265, 81});
-    auto *qt = add<QPlainTextEdit>({300, 40, 265, 81});
-    unwrapped->setLineWrap(false);
+    auto *line = addLineBox();
+    const testing::TextPair pair = addTextPair(field);
+    auto *box = pair.ours;
+    auto *qt = pair.qt;
+    auto *unwrapped = addTextBox({.wrap = false, .bars = Bars::Vertical});
     show();
     const int distance = QApplication::startDragDistance();
     const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
@@ -317,7 +309,7 @@ TEST_F(MouseTest, APressOnTheSelectionMayDragIt)
         const QPoint onBoats = ours->positionRect(10).center();
 
         ours->setSelection(8, 5);
-        setQtCursor(qt, 8, 13);
+        setQtSelection(qt, 8, 13);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, onBoats);
         QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, onBoats);
         EXPECT_FALSE(ours->hasSelectedText());
@@ -371,21 +363,17 @@ void tripleClick(QWidget *widget, const QPoint &point)
 TEST_F(MouseTest, TripleClickSelectsTheParagraphWithItsLineBreak)
 {
     const QString text = QStringLiteral("sailing boats\nnorth coast\nsummer");
-    auto *line = add<LineBox>({10, 10, 265, 19});
-    auto *qtLine = add<QLineEdit>({300, 10, 265, 19});
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    const testing::FourBoxes boxes = addFourBoxes(field);
+    const auto [line, qtLine] = boxes.line;
+    const auto [box, qtBox] = boxes.box;
     show();
-    line->setText(text);
-    qtLine->setText(line->text());
-    box->setText(text);
-    qtBox->setPlainText(text);
+    boxes.setText(text);
 
     for (const int paragraph : {0, 14, 26}) {
         const QPoint point = box->positionRect(paragraph + 3).center();
         tripleClick(box->viewport(), point);
         tripleClick(qtBox->viewport(), point);
-        EXPECT_EQ(box->selectedText(), qtSelection(qtBox)) << "paragraph " << paragraph;
+        EXPECT_EQ(box->selectedText(), selectedTextOf(qtBox)) << "paragraph " << paragraph;
         EXPECT_EQ(box->cursorPosition(), qtBox->textCursor().position()) << "paragraph " << paragraph;
     }
     EXPECT_EQ(box->selectedText(), QStringLiteral("summer"));
@@ -406,11 +394,11 @@ TEST_F(MouseTest, TripleClickSelectsTheParagraphWithItsLineBreak)
 TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
 {
     const QString text = QStringLiteral("sailing boats\n\nnorth coast of the far country where the ships are\nend");
-    auto *box = add<TextBox>({10, 10, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 10, 265, 81});
-    auto *elsewhere = add<QLineEdit>({10, 300, 100, 19});
-    box->setText(text);
-    qtBox->setPlainText(text);
+    const testing::TextPair pair = addTextPair(field);
+    auto *box = pair.ours;
+    auto *qtBox = pair.qt;
+    auto *elsewhere = addOther();
+    pair.setText(text);
     show();
     elsewhere->setFocus();
 
@@ -419,7 +407,7 @@ TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
         box->setSelection(from, to - from);
         const QImage ours = box->grab().toImage();
         qtBox->setFocus();
-        setQtCursor(qtBox, from, to);
+        setQtSelection(qtBox, from, to);
         const QImage qts = qtBox->grab().toImage();
         EXPECT_EQ(ours, qts) << "selection " << from << "-" << to;
     }
@@ -427,10 +415,15 @@ TEST_F(MouseTest, ASelectedLineBreakIsDrawnAsQtsPlainTextBoxDrawsIt)
 
 struct ScrollCase {
     const char *name;
-    // 0: single-line, 1: wrapped, 2: unwrapped.
-    int kind;
+    Kind kind;
     // Where the drag starts and where the pointer then stays, outside.
     bool backwards;
+    // How far past the box's edge the pointer is held.
+    int outside = 50;
+    // The words of a single-line box's title, word001 and on; none for a
+    // short title. Held close to the edge the pointer selects a character
+    // every tenth of a second, so there the title is a few box widths long.
+    int words = 0;
 };
 
 void PrintTo(const ScrollCase &row, std::ostream *out)
@@ -441,22 +434,30 @@ void PrintTo(const ScrollCase &row, std::ostream *out)
 class AutoScrollTest : public MouseTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 // Selecting by dragging out of the box goes on while the button is held and
-// the pointer stays put, a line or a step at a time on a timer, until the
-// selection reaches the end of the text; letting go stops it. Qt's plain
-// text box does the same beside the multi-line boxes (Qt's line edit does
-// not, and the single-line box does better).
+// the pointer stays put, near the box or far from it, a line or a step at a
+// time on a timer, each within a second of the last, until the selection
+// reaches the end of the text, leftwards as rightwards; letting go stops it.
+// Qt's plain text box does the same beside the multi-line boxes (Qt's line
+// edit does not, and the single-line box does better).
 TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
 {
     const ScrollCase &row = GetParam();
-    const bool multiLine = row.kind != 0;
+    const bool multiLine = row.kind != Kind::Line;
+    QStringList words;
+    for (int i = 1; i <= row.words; ++i)
+        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
     const QString text = multiLine ? lines(40, QStringLiteral("line %1 of the text that is long enough to go past "
                                                               "the right edge of the box"))
-                                   : QStringLiteral("sailing boats of the north coast ").repeated(5);
-    TextBox *ours = multiLine ? add<TextBox>({10, 10, 265, 81}) : add<LineBox>({10, 10, 265, 19});
-    auto *qt = multiLine ? add<QPlainTextEdit>({300, 10, 265, 81}) : nullptr;
-    if (row.kind == 2) {
-        ours->setLineWrap(false);
-        qt->setLineWrapMode(QPlainTextEdit::NoWrap);
+                         : words.isEmpty() ? QStringLiteral("sailing boats of the north coast ").repeated(5)
+                                           : words.join(u' ');
+    TextBox *ours = nullptr;
+    QPlainTextEdit *qt = nullptr;
+    if (multiLine) {
+        const testing::TextPair pair = addTextPair({.wrap = row.kind == Kind::Wrapped, .bars = Bars::Vertical});
+        ours = pair.ours;
+        qt = pair.qt;
+    } else {
+        ours = addLineBox();
     }
     show();
     ours->setText(text);
@@ -466,11 +467,15 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     const int start = row.backwards ? length - 5 : 5;
     ours->setCursorPosition(start);
     if (qt)
-        setQtCursor(qt, start, start);
+        setQtSelection(qt, start, start);
     const QPoint pressed = ours->positionRect(start).center();
-    const QRect view = ours->viewport()->rect();
-    const QPoint outside = row.kind == 1 ? (row.backwards ? QPoint(pressed.x(), -50) : QPoint(pressed.x(), view.bottom() + 50))
-                                         : (row.backwards ? QPoint(-50, pressed.y()) : QPoint(view.right() + 50, pressed.y()));
+    const bool vertical = row.kind == Kind::Wrapped;
+    const QPoint level = ours->viewport()->mapTo(ours, pressed);
+    const int far = row.outside;
+    const QPoint outside = ours->viewport()->mapFrom(
+        ours, vertical ? QPoint(level.x(), row.backwards ? -far : ours->height() - 1 + far)
+                       : QPoint(row.backwards ? -far : ours->width() - 1 + far, level.y()));
+    ASSERT_FALSE(ours->viewport()->rect().contains(outside));
     // Presses, and moves the pointer out of the box; says where the press
     // put the cursor.
     const auto drag = [&](QWidget *viewport, const std::function<int()> &cursor) {
@@ -482,9 +487,13 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         QTest::mouseMove(viewport, outside);
         return at;
     };
-    const auto scrolling = [](QObject *box) {
+    // A timer of a tenth of a second or less, as quick as the pointer is
+    // far out: of no interval at all far enough out. A multi-line box also
+    // lays its lines out on a timer of no interval (laidOut), which is not
+    // scrolling.
+    const auto scrolling = [multiLine](QObject *box) {
         for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(box))
-            if (timer.interval > 0 && timer.interval <= 100)
+            if (timer.interval <= 100 && (timer.interval > 0 || !multiLine))
                 return true;
         return false;
     };
@@ -495,12 +504,12 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         const int lineStart = static_cast<int>(text.lastIndexOf(u'\n', at - 1)) + 1;
         const int nextBreak = static_cast<int>(text.indexOf(u'\n', at));
         const int lineEnd = nextBreak < 0 ? length : nextBreak;
-        if (row.kind == 1)
+        if (vertical)
             return row.backwards ? static_cast<int>(text.indexOf(u'\n')) : static_cast<int>(text.lastIndexOf(u'\n')) + 1;
         return row.backwards ? lineStart : lineEnd;
     };
     const auto reached = [&](int at, qsizetype position) {
-        if (row.kind == 1)
+        if (vertical)
             return row.backwards ? position <= reach(at) : position >= reach(at);
         return position == reach(at);
     };
@@ -509,14 +518,17 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
         return QPoint(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
     };
     const QPoint ourView = scrolledTo(ours);
+    // Each step of the scrolling moves the selection: a notice of the model.
+    QSignalSpy moves(&ours->model(), &EditModel::changed);
     const int ourPress = drag(ours->viewport(), [ours] { return static_cast<int>(ours->cursorPosition()); });
     // The pointer's own moves leave a multi-line box's view where it is, as
     // in Qt's plain text box; only the timer scrolls it.
     if (multiLine) {
         EXPECT_EQ(scrolledTo(ours), ourView);
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reached(ourPress, ours->cursorPosition()); }, 10000))
-        << ours->cursorPosition();
+    while (!reached(ourPress, ours->cursorPosition()) && moves.wait(1000)) {
+    }
+    EXPECT_TRUE(reached(ourPress, ours->cursorPosition())) << "the selection stopped at " << ours->cursorPosition();
     EXPECT_EQ(row.backwards ? ours->selectionEnd() : ours->selectionStart(), ourPress);
     EXPECT_TRUE(ours->viewport()->rect().intersects(ours->cursorRect())) << ours->cursorRect().x();
     EXPECT_TRUE(scrolling(ours));
@@ -528,7 +540,8 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     // out at the left scrolls down a line at the pointer's move and never
     // reaches the line's start: there it is no yardstick, and ours is held
     // to the reach alone.
-    const bool qtMisbehaves = QGuiApplication::platformName() == QLatin1String("windows") && row.kind == 2 && row.backwards;
+    const bool qtMisbehaves =
+        QGuiApplication::platformName() == QLatin1String("windows") && row.kind == Kind::Unwrapped && row.backwards;
     if (qt && !qtMisbehaves) {
         const QPoint qtView = scrolledTo(qt);
         const int qtPress = drag(qt->viewport(), [qt] { return qt->textCursor().position(); });
@@ -539,14 +552,22 @@ TEST_P(AutoScrollTest, DraggingOutOfTheBoxKeepsSelecting)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextBox, AutoScrollTest,
-                         ::testing::Values(ScrollCase{"BelowAWrappedBox", 1, false},
-                                           ScrollCase{"AboveAWrappedBox", 1, true},
-                                           ScrollCase{"RightOfAnUnwrappedBox", 2, false},
-                                           ScrollCase{"LeftOfAnUnwrappedBox", 2, true},
-                                           ScrollCase{"RightOfASingleLineBox", 0, false},
-                                           ScrollCase{"LeftOfASingleLineBox", 0, true}),
-                         [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, AutoScrollTest,
+    ::testing::Values(ScrollCase{"BelowAWrappedBox", Kind::Wrapped, false},
+                      ScrollCase{"AboveAWrappedBox", Kind::Wrapped, true},
+                      ScrollCase{"RightOfAnUnwrappedBox", Kind::Unwrapped, false},
+                      ScrollCase{"LeftOfAnUnwrappedBox", Kind::Unwrapped, true},
+                      ScrollCase{"RightOfASingleLineBox", Kind::Line, false},
+                      ScrollCase{"LeftOfASingleLineBox", Kind::Line, true},
+                      ScrollCase{"JustLeftOfALongTitle", Kind::Line, true, 1, 12},
+                      ScrollCase{"ThreePixelsLeftOfALongTitle", Kind::Line, true, 3, 12},
+                      ScrollCase{"NearLeftOfALongTitle", Kind::Line, true, 16, 30},
+                      ScrollCase{"FarLeftOfALongTitle", Kind::Line, true, 126, 100},
+                      ScrollCase{"JustRightOfALongTitle", Kind::Line, false, 2, 12},
+                      ScrollCase{"NearRightOfALongTitle", Kind::Line, false, 16, 30},
+                      ScrollCase{"FarRightOfALongTitle", Kind::Line, false, 126, 100}),
+    [](const ::testing::TestParamInfo<ScrollCase> &paramInfo) { return paramInfo.param.name; });
 
 } // namespace
 } // namespace quorvin

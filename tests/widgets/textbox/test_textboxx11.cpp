@@ -74,14 +74,8 @@ QString clipboard()
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
-QString plainText(QWidget *box)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(box))
-        return line->text();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        return plain->toPlainText();
-    return qobject_cast<TextBox *>(box)->text();
-}
+using testing::Kind;
+using testing::textOf;
 
 class X11Test : public testing::BoxWindowTest {
 protected:
@@ -233,24 +227,11 @@ protected:
 TEST_P(XSelectionTest, PrimaryTakesWhatQtsBoxesGiveIt)
 {
     const QString text = QStringLiteral("Sailing boats of the north coast\nin summer and in winter");
-    auto *start = add<QLineEdit>({10, 10, 100, 19});
-    QWidget *ours = nullptr;
-    QWidget *qt = nullptr;
-    if (GetParam().multiLine) {
-        auto *box = add<TextBox>({10, 40, 265, 81});
-        auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
-        box->setText(text);
-        qtBox->setPlainText(text);
-        ours = box;
-        qt = qtBox;
-    } else {
-        auto *line = add<LineBox>({10, 40, 265, 19});
-        auto *qtLine = add<QLineEdit>({300, 40, 265, 19});
-        line->setText(text);
-        qtLine->setText(line->text());
-        ours = line;
-        qt = qtLine;
-    }
+    auto *start = addOther();
+    const testing::AnyPair pair = addPair(GetParam().multiLine ? Kind::Wrapped : Kind::Line);
+    pair.setText(text);
+    QWidget *ours = pair.ours;
+    QWidget *qt = pair.qt;
     show();
 
     QWidget::setTabOrder(start, qt);
@@ -289,31 +270,27 @@ class MiddleClickTest : public X11Test, public ::testing::WithParamInterface<boo
 // that step.
 TEST_P(MiddleClickTest, PastesPrimaryAndWithNothingThereIsNoEdit)
 {
-    const bool multiLine = GetParam();
-    TextBox *ours = nullptr;
-    QWidget *qt = nullptr;
-    if (multiLine) {
-        ours = add<TextBox>({10, 40, 265, 81});
-        qt = add<QPlainTextEdit>({300, 40, 265, 81});
-    } else {
-        ours = add<LineBox>({10, 40, 265, 19});
-        qt = add<QLineEdit>({300, 40, 265, 19});
-    }
+    const testing::AnyPair pair = addPair(GetParam() ? Kind::Wrapped : Kind::Line);
+    TextBox *ours = pair.ours;
+    QWidget *qt = pair.qt;
     show();
     auto *qtLine = qobject_cast<QLineEdit *>(qt);
-    auto *qtPlain = qobject_cast<QPlainTextEdit *>(qt);
     ours->setFocus();
     QTest::keyClicks(ours, QStringLiteral("boats"));
     QTest::keyClick(ours, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(ours->isRedoAvailable());
     QGuiApplication::clipboard()->clear(QClipboard::Selection);
     ASSERT_TRUE(primary().isEmpty());
-    QSignalSpy changes(ours, &TextBox::textChanged);
+    // The click moves the cursor; no change of the text is told.
+    int changes = 0;
+    const auto counting = QObject::connect(&ours->model(), &EditModel::changed,
+                                           [&changes](const TextChange &change) { changes += change.changesText(); });
 
     hand(clicks(ours->mapToGlobal(QPoint(20, 9)), 1, 2), ours);
 
+    QObject::disconnect(counting);
     EXPECT_TRUE(ours->isRedoAvailable());
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(changes, 0);
     if (qtLine) {
         qtLine->setFocus();
         QTest::keyClicks(qtLine, QStringLiteral("boats"));
@@ -322,18 +299,14 @@ TEST_P(MiddleClickTest, PastesPrimaryAndWithNothingThereIsNoEdit)
         EXPECT_TRUE(qtLine->isRedoAvailable());
     }
 
-    ours->setText(QStringLiteral("north coast"));
-    if (qtLine)
-        qtLine->setText(ours->text());
-    else
-        qtPlain->setPlainText(ours->text());
+    pair.setText(QStringLiteral("north coast"));
     QGuiApplication::clipboard()->setText(QStringLiteral("far "), QClipboard::Selection);
     const QPoint beforeCoast(ours->positionRect(6).center().x() + ours->viewport()->x(), 9);
     for (QWidget *box : {static_cast<QWidget *>(ours), qt})
         hand(clicks(box->mapToGlobal(beforeCoast), 1, 2), box);
 
     EXPECT_EQ(ours->text(), QStringLiteral("north far coast"));
-    EXPECT_EQ(plainText(qt), ours->text());
+    EXPECT_EQ(textOf(qt), ours->text());
 }
 
 INSTANTIATE_TEST_SUITE_P(TextBox, MiddleClickTest, ::testing::Values(false, true),
@@ -348,9 +321,8 @@ INSTANTIATE_TEST_SUITE_P(TextBox, MiddleClickTest, ::testing::Values(false, true
 TEST_F(X11Test, DraggingTheSelectionWithinABoxMovesOrCopiesIt)
 {
     const QString text = QStringLiteral("sailing boats of the north coast");
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
-    auto *line = add<LineBox>({10, 150, 265, 19});
+    const auto [box, qtBox] = addTextPair();
+    auto *line = addLineBox();
     show();
     box->setText(text);
     line->setText(text);
@@ -361,7 +333,7 @@ TEST_F(X11Test, DraggingTheSelectionWithinABoxMovesOrCopiesIt)
     const QPoint lineTo = line->positionRect(26).center() + line->viewport()->pos() + QPoint(1, 0);
     const auto drag = [this, &text](QWidget *target, const QPoint &start, const QPoint &end, bool copy) {
         hand(dragSteps(target->mapToGlobal(start), target->mapToGlobal(end), copy),
-             [&] { return plainText(target) != text; });
+             [&] { return textOf(target) != text; });
     };
 
     for (const bool copy : {false, true}) {
@@ -409,9 +381,9 @@ TEST_F(X11Test, DraggingTheSelectionWithinABoxMovesOrCopiesIt)
 // Dropped on another box the selection moves there, or with Ctrl is copied.
 TEST_F(X11Test, DraggingTheSelectionToAnotherBoxMovesOrCopiesIt)
 {
-    auto *box = add<TextBox>({10, 40, 265, 81});
-    auto *line = add<LineBox>({10, 150, 265, 19});
-    auto *qtBox = add<QPlainTextEdit>({300, 40, 265, 81});
+    // Qt's plain text box beside ours is a box to drop on like any other.
+    const auto [box, qtBox] = addTextPair();
+    auto *line = addLineBox();
     show();
     box->setText(QStringLiteral("sailing boats"));
     const QPoint from = box->positionRect(10).center() + box->viewport()->pos();
@@ -424,9 +396,9 @@ TEST_F(X11Test, DraggingTheSelectionToAnotherBoxMovesOrCopiesIt)
             line->setText(QStringLiteral("tall "));
             qtBox->setPlainText(QStringLiteral("tall "));
             hand(dragSteps(box->mapToGlobal(from), target->mapToGlobal(QPoint(200, 9)), copy),
-                 [&] { return plainText(target) != QStringLiteral("tall "); });
+                 [&] { return textOf(target) != QStringLiteral("tall "); });
 
-            EXPECT_EQ(plainText(target), QStringLiteral("tall boats"));
+            EXPECT_EQ(textOf(target), QStringLiteral("tall boats"));
             EXPECT_EQ(box->text(), copy ? QStringLiteral("sailing boats") : QStringLiteral("sailing "));
         }
     }
@@ -443,7 +415,7 @@ TEST_F(X11Test, DraggingTheSelectionToAnotherProgramMovesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.canReadLine(); }, handTimeout))
         << other.readAllStandardError().toStdString();
     ASSERT_EQ(other.readLine().trimmed(), QByteArray("ready"));
-    auto *box = add<TextBox>({10, 40, 265, 81});
+    auto *box = addTextBox();
     show();
     box->setText(QStringLiteral("sailing boats"));
     box->setSelection(8, 5);
