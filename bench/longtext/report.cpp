@@ -566,9 +566,20 @@ void skipped(std::ostream &out, const Run &run)
     if (skips.empty() && none.empty())
         return;
     heading(out, "Not measured");
-    for (const Record *record : skips)
-        out << "  " << (*record)["box"] << ' ' << (*record)["field"] << ' ' << (*record)["script"] << ' '
-            << sizeName(record->n()) << ": " << (*record)["what"] << " skipped, " << (*record)["why"] << '\n';
+    // Skips for one reason at one size are counted, not listed one by one.
+    std::map<std::string, std::vector<std::string>> reasons;
+    for (const Record *record : skips) {
+        std::string why = (*record)["why"];
+        std::replace(why.begin(), why.end(), '-', ' ');
+        reasons[(*record)["box"] + " " + sizeName(record->n()) + ": " + (*record)["what"] + " skipped, " + why]
+            .push_back((*record)["field"] + " " + (*record)["script"]);
+    }
+    for (const auto &[reason, cases] : reasons) {
+        out << "  " << reason << " (";
+        for (size_t i = 0; i < cases.size(); ++i)
+            out << (i ? ", " : "") << cases[i];
+        out << ")\n";
+    }
     for (const Record *record : none)
         out << "  " << (*record)["box"] << ' ' << (*record)["field"] << ' ' << (*record)["script"] << ' '
             << sizeName(record->n()) << ": no answer (" << (*record)["what"] << ")" << '\n';

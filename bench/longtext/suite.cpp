@@ -56,10 +56,7 @@ Suite::Suite(const Context &context, QWidget *box, int repetitions)
 void Suite::measure(const QString &place, const QString &step, const std::function<void()> &action)
 {
     app()->setDoing(place + QLatin1Char('/') + step);
-    const Cost cost = timeStep(action);
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
-        qWarning("%s/%s %.4f painted %d", qPrintable(place), qPrintable(step), cost.ms, cost.painted);
-    m_samples[{place, step}].push_back(cost.ms);
+    m_samples[{place, step}].push_back(timeStep(action).ms);
 }
 
 void Suite::once(const QString &place, const QString &step, const std::function<void()> &action)
@@ -112,7 +109,10 @@ void Suite::readerQuestions(const Place &place)
     const int offset = place.offset;
     const auto sample = [&](const QString &step, const std::function<void()> &question) {
         std::vector<double> &samples = m_samples[{place.name, step}];
-        while (static_cast<int>(samples.size()) < m_repetitions && (samples.empty() || total(samples) < questionBudgetMs)) {
+        // Questions take microseconds, where one stray cache miss shows: more
+        // samples steady their median.
+        while (static_cast<int>(samples.size()) < 3 * m_repetitions &&
+               (samples.empty() || total(samples) < questionBudgetMs)) {
             const double start = cpuMs();
             question();
             samples.push_back(cpuMs() - start);
