@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,17 @@ double growth(Script script)
     return static_cast<double>(line.size()) / sample;
 }
 
+double blockUnits(Script script, qint64 n)
+{
+    return 4.0 * static_cast<double>(n) * growth(script);
+}
+
 // The memory a build needs at the least, in KiB: the four texts, the
 // composer's lines, the block and the tag box's copy of it, with room for a
 // paste's copy on the way.
 bool fits(const Context &context, Script script, qint64 n)
 {
-    const double units = 5.0 * static_cast<double>(n) + 3 * 4.0 * static_cast<double>(n) * growth(script);
+    const double units = 5.0 * static_cast<double>(n) + 3 * blockUnits(script, n);
     const double needKiB = units * 2 / 1024 * 1.3;
     const long available = availableKiB();
     if (available > 0 && needKiB < 0.8 * static_cast<double>(available))
@@ -64,6 +70,18 @@ bool fits(const Context &context, Script script, qint64 n)
             {QStringLiteral("why"), QStringLiteral("needs-%1-MiB-of-%2-available")
                                         .arg(qRound64(needKiB / 1024))
                                         .arg(available / 1024)}});
+    return false;
+}
+
+// Qt's accessibility interfaces count offsets in an int: past 2^31 units a
+// screen reader, and the bench, cannot name a place in the block.
+bool offsetsReach(const Context &context, Script script, qint64 n)
+{
+    if (blockUnits(script, n) < INT_MAX)
+        return true;
+    record("skip", context,
+           {{QStringLiteral("what"), QStringLiteral("steps")},
+            {QStringLiteral("why"), QStringLiteral("the-block-is-past-2^31-units,-beyond-an-accessible-offset")}});
     return false;
 }
 
@@ -146,17 +164,17 @@ int quorvinBuild(const Context &context, Script script, qint64 n, bool buildOnly
     resetPeak();
     watchPaintsOf(QStringLiteral("txtMetaTags"));
     app()->resetLongest();
-    app()->setDoing(QStringLiteral("Build Tags"));
+    app()->setDoing(QStringLiteral("Build-Tags"));
     QWidget *button = child(main.get(), QStringLiteral("Command1"));
     const Cost build = timeStep([button] { QTest::mouseClick(button, Qt::LeftButton); }, true);
-    app()->setDoing(QStringLiteral("after Build Tags"));
+    app()->setDoing(QStringLiteral("after-Build-Tags"));
     app()->resetLongest();
     const Settled settled = settle(200, settleCapMs());
     recordBuild(context, build, idle, before, fieldUnits, settled);
 
     QWidget *tags = topLevel(QStringLiteral("frmTags"));
     QWidget *box = tags ? child(tags, QStringLiteral("txtMetaTags")) : nullptr;
-    if (box && !buildOnly)
+    if (box && !buildOnly && offsetsReach(context, script, n))
         tagWindowSteps(context, box, repetitions);
     recordLongest(context);
     return 0;
@@ -177,7 +195,7 @@ int bareBuild(const Context &context, Script script, qint64 n, bool buildOnly, R
     resetPeak();
     watchPaintsOf(QStringLiteral("bare"));
     app()->resetLongest();
-    app()->setDoing(QStringLiteral("Build Tags"));
+    app()->setDoing(QStringLiteral("Build-Tags"));
     auto *box = static_cast<QPlainTextEdit *>(shown.field);
     const Cost build = timeStep(
         [&] {
@@ -185,11 +203,11 @@ int bareBuild(const Context &context, Script script, qint64 n, bool buildOnly, R
             box->setPlainText(QString::fromStdU16String(program.composer.AssembleTagBlock()));
         },
         true);
-    app()->setDoing(QStringLiteral("after Build Tags"));
+    app()->setDoing(QStringLiteral("after-Build-Tags"));
     app()->resetLongest();
     const Settled settled = settle(200, settleCapMs());
     recordBuild(context, build, idle, before, fieldUnits, settled);
-    if (!buildOnly)
+    if (!buildOnly && offsetsReach(context, script, n))
         tagWindowSteps(context, box, repetitions);
     recordLongest(context);
     return 0;
@@ -215,7 +233,8 @@ int composeRun(Script script, qint64 n, Repetitions repetitions)
     const quorvin::TagFields fields = sameText(script, n);
     std::vector<double> times;
     qsizetype blockUnits = 0;
-    for (int i = 0; i < repetitions.floors; ++i) {
+    // Three rounds are enough where each takes seconds.
+    for (int i = 0; i < repetitions.floors && (i < 3 || median(times) < 1000); ++i) {
 #ifdef __GLIBC__
         // Memory freed by the last round goes back to the system, so this
         // round's buffers are fresh and fault their pages in.

@@ -13,11 +13,13 @@ namespace bench {
 namespace {
 
 // How long the program may go on working after a paste (laying out lines
-// in the background, say) before the steps begin regardless.
-double settleCapMs()
+// in the background, say) before the steps begin regardless. Qt's line edit
+// repaints its whole text at every blink of the cursor, and never falls
+// quiet with a long one: it gets a few seconds.
+double settleCapMs(bool bare)
 {
     const int seconds = qEnvironmentVariableIntValue("QUORVIN_BENCH_SETTLE_S");
-    return 1000.0 * (seconds > 0 ? seconds : 30);
+    return bare ? 3000.0 : 1000.0 * (seconds > 0 ? seconds : 30);
 }
 
 void recordLongest(const Context &context)
@@ -70,14 +72,15 @@ int fieldRun(bool bare, const QString &fieldName, Script script, qint64 n, bool 
     // From here on every event counts towards the longest: the work the
     // paste left for later, the keys, the clicks and the wheel.
     app()->resetLongest();
-    app()->setDoing(QStringLiteral("after paste"));
-    const Settled after = settle(200, settleCapMs());
+    app()->setDoing(QStringLiteral("after-paste"));
+    const Settled after = settle(200, settleCapMs(bare));
     record("background", context,
            {{QStringLiteral("ms"), number(after.cpuMs)},
             {QStringLiteral("quiet"), QLatin1String(after.quiet ? "yes" : "no")}});
 
     Suite suite(context, field, repetitions.steps);
-    suite.once(QStringLiteral("paste"), QStringLiteral("first-key"), [field] { typeCharacter(field, QLatin1Char('x')); });
+    suite.once(QStringLiteral("after-paste"), QStringLiteral("first-key"),
+               [field] { typeCharacter(field, QLatin1Char('x')); });
     timeStep([field] { key(field, Qt::Key_Backspace); });
     if (!pasteOnly && text && length > 0) {
         const int last = length - 1;

@@ -11,9 +11,10 @@ void record(const char *kind, const Context &context, const Fields &fields)
                              {QStringLiteral("field"), context.field},
                              {QStringLiteral("script"), context.script},
                              {QStringLiteral("n"), QString::number(context.n)}};
+    // Words are parted by blanks, so a value never holds one.
     for (const Fields *part : {&identity, &fields})
         for (const auto &[key, value] : *part)
-            line += QLatin1Char(' ') + key + QLatin1Char('=') + value;
+            line += QLatin1Char(' ') + key + QLatin1Char('=') + QString(value).replace(QLatin1Char(' '), QLatin1Char('-'));
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }

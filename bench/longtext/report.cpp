@@ -128,10 +128,11 @@ struct Worst {
         if (other.missing)
             miss(other.missingWhere);
     }
+    // A case that gave no answer leaves the worst of the others a floor.
     std::string cell() const
     {
         if (missing)
-            return "no answer";
+            return std::isnan(ratio) ? "no answer" : ">" + times(ratio);
         return times(ratio);
     }
 };
@@ -502,9 +503,10 @@ std::string cellOf(const Goal &goal, const Curve &curve, long long n)
     const auto found = curve.find(n);
     if (found == curve.end())
         return "-";
-    if (found->second.missing)
-        return "no answer";
-    return goal.unit == "ms" ? format("%.1f", found->second.ratio) : times(found->second.ratio);
+    if (goal.unit != "ms")
+        return found->second.cell();
+    const std::string value = format("%.1f", found->second.ratio);
+    return !found->second.missing ? value : std::isnan(found->second.ratio) ? "no answer" : ">" + value;
 }
 
 // "holds" when every size the goal applies to was measured and is within
@@ -552,8 +554,7 @@ void summary(std::ostream &out, const std::vector<Goal> &goals)
     for (const Goal &goal : goals) {
         Worst worst;
         const std::string held = verdict(goal, &worst);
-        const std::string value =
-            worst.missing ? "no answer" : goal.unit == "ms" ? ms(worst.ratio) : times(worst.ratio);
+        const std::string value = worst.missing ? "no answer" : goal.unit == "ms" ? ms(worst.ratio) : times(worst.ratio);
         out << pad(goal.name, 40) << pad(value, 11) << pad(limitText(goal), 12) << pad(held, 14)
             << (worst.missing ? worst.missingWhere : worst.where) << '\n';
     }

@@ -76,13 +76,13 @@ void Suite::atPlace(const Place &place)
     for (int round = 0; round < m_repetitions; ++round) {
         if (round > 0 && cpuMs() - start > placeBudgetMs)
             break;
-        app()->setDoing(at + QStringLiteral("/going there"));
+        app()->setDoing(at + QStringLiteral("/going-there"));
         timeStep(place.go);
         measure(at, QStringLiteral("type"), [box] { typeCharacter(box, QLatin1Char('x')); });
         measure(at, QStringLiteral("Backspace"), [box] { key(box, Qt::Key_Backspace); });
         measure(at, QStringLiteral("End"), [box] { key(box, Qt::Key_End); });
         measure(at, QStringLiteral("Home"), [box] { key(box, Qt::Key_Home); });
-        app()->setDoing(at + QStringLiteral("/going there"));
+        app()->setDoing(at + QStringLiteral("/going-there"));
         timeStep(place.go);
         measure(at, QStringLiteral("PgDn"), [box] { key(box, Qt::Key_PageDown); });
         measure(at, QStringLiteral("PgUp"), [box] { key(box, Qt::Key_PageUp); });
@@ -92,7 +92,7 @@ void Suite::atPlace(const Place &place)
         measure(at, QStringLiteral("wheel"), [box] { wheel(box, -1); });
     }
     printAll(at);
-    app()->setDoing(at + QStringLiteral("/going there"));
+    app()->setDoing(at + QStringLiteral("/going-there"));
     timeStep(place.go);
     readerQuestions(place);
 }
