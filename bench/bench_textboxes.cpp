@@ -44,7 +44,9 @@ int measure(const QStringList &arguments)
 {
     const QString mode = arguments.value(1);
     const bool bare = arguments.value(2) == QLatin1String("bare");
-    const auto script = bench::scriptNamed(arguments.value(mode == QLatin1String("compose") ? 2 : mode == QLatin1String("build") ? 3 : 4));
+    const auto script = bench::scriptNamed(arguments.value(mode == QLatin1String("compose") ? 2
+                                                           : mode == QLatin1String("build") ? 3
+                                                                                            : 4));
     if (!script)
         return usage();
     const bench::Repetitions repetitions = repetitionsFromEnvironment();

@@ -28,12 +28,6 @@ const QStringList fieldNames = {QStringLiteral("txtTitle"), QStringLiteral("txtK
 // "</HEAD>" with their CR LF, and "</HTML>" without.
 constexpr qsizetype blockWrapping = 8 + 8 + 9 + 7;
 
-double settleCapMs()
-{
-    const int seconds = qEnvironmentVariableIntValue("QUORVIN_BENCH_SETTLE_S");
-    return 1000.0 * (seconds > 0 ? seconds : 30);
-}
-
 quorvin::TagFields sameText(Script script, qint64 n)
 {
     const std::u16string text = makeText(script, n).toStdU16String();
@@ -67,9 +61,8 @@ bool fits(const Context &context, Script script, qint64 n)
         return true;
     record("skip", context,
            {{QStringLiteral("what"), QStringLiteral("build")},
-            {QStringLiteral("why"), QStringLiteral("needs-%1-MiB-of-%2-available")
-                                        .arg(qRound64(needKiB / 1024))
-                                        .arg(available / 1024)}});
+            {QStringLiteral("why"),
+             QStringLiteral("needs-%1-MiB-of-%2-available").arg(qRound64(needKiB / 1024)).arg(available / 1024)}});
     return false;
 }
 
@@ -132,15 +125,6 @@ void tagWindowSteps(const Context &context, QWidget *box, Repetitions repetition
     suite.textEnds();
 }
 
-void recordLongest(const Context &context)
-{
-    const BenchApplication::Longest &longest = app()->longest();
-    record("event", context,
-           {{QStringLiteral("ms"), number(longest.cpuMs)},
-            {QStringLiteral("wall"), number(longest.wallMs)},
-            {QStringLiteral("during"), longest.during}});
-}
-
 int quorvinBuild(const Context &context, Script script, qint64 n, bool buildOnly, Repetitions repetitions)
 {
     Program program;
@@ -152,13 +136,13 @@ int quorvinBuild(const Context &context, Script script, qint64 n, bool buildOnly
     for (const QString &name : fieldNames) {
         QWidget *field = child(main.get(), name);
         pasteInto(field, makeText(script, n));
-        settle(200, settleCapMs());
+        settle(200, settleCapMs(false));
         if (QAccessibleTextInterface *text = textOf(field))
             fieldUnits += text->characterCount();
     }
     // What stays is the fields' text, not the clipboard's.
     QGuiApplication::clipboard()->clear();
-    settle(200, settleCapMs());
+    settle(200, settleCapMs(false));
 
     const long before = statusKiB("VmRSS");
     resetPeak();
@@ -169,14 +153,14 @@ int quorvinBuild(const Context &context, Script script, qint64 n, bool buildOnly
     const Cost build = timeStep([button] { QTest::mouseClick(button, Qt::LeftButton); }, true);
     app()->setDoing(QStringLiteral("after-Build-Tags"));
     app()->resetLongest();
-    const Settled settled = settle(200, settleCapMs());
+    const Settled settled = settle(200, settleCapMs(false));
     recordBuild(context, build, idle, before, fieldUnits, settled);
 
     QWidget *tags = topLevel(QStringLiteral("frmTags"));
     QWidget *box = tags ? child(tags, QStringLiteral("txtMetaTags")) : nullptr;
     if (box && !buildOnly && offsetsReach(context, script, n))
         tagWindowSteps(context, box, repetitions);
-    recordLongest(context);
+    recordLongestEvent(context);
     return 0;
 }
 
@@ -205,11 +189,11 @@ int bareBuild(const Context &context, Script script, qint64 n, bool buildOnly, R
         true);
     app()->setDoing(QStringLiteral("after-Build-Tags"));
     app()->resetLongest();
-    const Settled settled = settle(200, settleCapMs());
+    const Settled settled = settle(200, settleCapMs(true));
     recordBuild(context, build, idle, before, fieldUnits, settled);
     if (!buildOnly && offsetsReach(context, script, n))
         tagWindowSteps(context, box, repetitions);
-    recordLongest(context);
+    recordLongestEvent(context);
     return 0;
 }
 

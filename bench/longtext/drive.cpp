@@ -183,6 +183,12 @@ Settled settle(double quietMs, double capMs)
     return settled;
 }
 
+double settleCapMs(bool bare)
+{
+    const int seconds = qEnvironmentVariableIntValue("QUORVIN_BENCH_SETTLE_S");
+    return bare ? 3000.0 : 1000.0 * (seconds > 0 ? seconds : 30);
+}
+
 void key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(widget, key, modifiers);

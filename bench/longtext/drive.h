@@ -84,6 +84,12 @@ struct Settled {
 };
 Settled settle(double quietMs, double capMs);
 
+// How long the program may go on working after a paste or a build (laying
+// out lines in the background, say) before the steps begin regardless. Qt's
+// line edit repaints its whole text at every blink of the cursor, and never
+// falls quiet with a long one: a bare box gets a few seconds.
+double settleCapMs(bool bare);
+
 // Keys as a keyboard gives them: the shortcut override first, then the press
 // and the release.
 void key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

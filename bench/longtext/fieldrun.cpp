@@ -10,28 +10,6 @@
 #include <QWidget>
 
 namespace bench {
-namespace {
-
-// How long the program may go on working after a paste (laying out lines
-// in the background, say) before the steps begin regardless. Qt's line edit
-// repaints its whole text at every blink of the cursor, and never falls
-// quiet with a long one: it gets a few seconds.
-double settleCapMs(bool bare)
-{
-    const int seconds = qEnvironmentVariableIntValue("QUORVIN_BENCH_SETTLE_S");
-    return bare ? 3000.0 : 1000.0 * (seconds > 0 ? seconds : 30);
-}
-
-void recordLongest(const Context &context)
-{
-    const BenchApplication::Longest &longest = app()->longest();
-    record("event", context,
-           {{QStringLiteral("ms"), number(longest.cpuMs)},
-            {QStringLiteral("wall"), number(longest.wallMs)},
-            {QStringLiteral("during"), longest.during}});
-}
-
-} // namespace
 
 int fieldRun(bool bare, const QString &fieldName, Script script, qint64 n, bool pasteOnly, Repetitions repetitions)
 {
@@ -89,7 +67,7 @@ int fieldRun(bool bare, const QString &fieldName, Script script, qint64 n, bool 
         suite.atPlace({QStringLiteral("middle"), [text, length] { text->setCursorPosition(length / 2); }, length / 2});
         suite.textEnds();
     }
-    recordLongest(context);
+    recordLongestEvent(context);
     return 0;
 }
 

@@ -14,7 +14,8 @@ void record(const char *kind, const Context &context, const Fields &fields)
     // Words are parted by blanks, so a value never holds one.
     for (const Fields *part : {&identity, &fields})
         for (const auto &[key, value] : *part)
-            line += QLatin1Char(' ') + key + QLatin1Char('=') + QString(value).replace(QLatin1Char(' '), QLatin1Char('-'));
+            line +=
+                QLatin1Char(' ') + key + QLatin1Char('=') + QString(value).replace(QLatin1Char(' '), QLatin1Char('-'));
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }

@@ -295,8 +295,11 @@ Curve pastes(std::ostream &out, const Run &run, const std::string &box)
     const std::vector<std::string> fields = fieldOrder(run.values("copy", "field", {{"box", box}}));
     if (fields.empty())
         return curve;
-    heading(out, box == "quorvin" ? "Paste with Ctrl+V until painted and answering: CPU ms, and x copy (goal <= 3x from 10^6)"
-                                  : "Bare Qt boxes, the same paste (a line edit for single-line fields, a plain text box for multi-line)");
+    heading(
+        out,
+        box == "quorvin"
+            ? "Paste with Ctrl+V until painted and answering: CPU ms, and x copy (goal <= 3x from 10^6)"
+            : "Bare Qt boxes, the same paste (a line edit for single-line fields, a plain text box for multi-line)");
     sizeColumns(out, run, "", nameWidth, cellWidth);
     for (const std::string &field : fields) {
         for (const std::string &script : scriptOrder(run.values("copy", "script", {{"box", box}, {"field", field}}))) {
@@ -346,8 +349,8 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
     for (const Record *record : run.find("step", kind)) {
         if (!tagWindow && (*record)["field"] == "tags")
             continue;
-        const std::string key = (*record)["step"] + "|" + (*record)["field"] + "|" + (*record)["script"] + "|" +
-                                (*record)["at"];
+        const std::string key =
+            (*record)["step"] + "|" + (*record)["field"] + "|" + (*record)["script"] + "|" + (*record)["at"];
         samples[key][record->n()].push_back(record->number("ms"));
     }
     for (const auto &[key, bySize] : samples) {
@@ -374,8 +377,8 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
             continue;
         if ((*record)["what"].rfind("steps", 0) != 0)
             continue;
-        curves.missing[record->n()].miss((*record)["field"] + " " + (*record)["script"] + " " +
-                                         sizeName(record->n()) + ", stopped during the steps");
+        curves.missing[record->n()].miss((*record)["field"] + " " + (*record)["script"] + " " + sizeName(record->n()) +
+                                         ", stopped during the steps");
     }
     return curves;
 }
@@ -554,7 +557,9 @@ void summary(std::ostream &out, const std::vector<Goal> &goals)
     for (const Goal &goal : goals) {
         Worst worst;
         const std::string held = verdict(goal, &worst);
-        const std::string value = worst.missing ? "no answer" : goal.unit == "ms" ? ms(worst.ratio) : times(worst.ratio);
+        const std::string value = worst.missing       ? "no answer"
+                                  : goal.unit == "ms" ? ms(worst.ratio)
+                                                      : times(worst.ratio);
         out << pad(goal.name, 40) << pad(value, 11) << pad(limitText(goal), 12) << pad(held, 14)
             << (worst.missing ? worst.missingWhere : worst.where) << '\n';
     }
@@ -620,8 +625,9 @@ int report(std::istream &records, std::ostream &out)
     const BuildCurves bareBuild = builds(out, run, "bare");
     const StepCurves tagSteps = steps(run, "quorvin", true);
     const StepCurves bareTagSteps = steps(run, "bare", true);
-    stepTable(out, run, tagSteps, "Steps in the tag window, on the keywords line: median at N / the same at " +
-                                      sizeName(run.base()) + " (goal <= 2x)");
+    stepTable(out, run, tagSteps,
+              "Steps in the tag window, on the keywords line: median at N / the same at " + sizeName(run.base()) +
+                  " (goal <= 2x)");
 
     const Curve events = longestEvents(out, run, "quorvin");
     const Curve bareEvents = longestEvents(out, run, "bare");
@@ -632,17 +638,23 @@ int report(std::istream &records, std::ostream &out)
         {"First key after a paste / at base N", only(fieldSteps, [](const std::string &s) { return s == "first-key"; }),
          only(bareSteps, [](const std::string &s) { return s == "first-key"; }), 2, 0},
         {"Keys, clicks, wheel / at base N",
-         only(fieldSteps, [](const std::string &s) { return s.find('.') == std::string::npos && s != "first-key" && s != "characterRect"; }),
-         only(bareSteps, [](const std::string &s) { return s.find('.') == std::string::npos && s != "first-key" && s != "characterRect"; }),
+         only(fieldSteps,
+              [](const std::string &s) {
+                  return s.find('.') == std::string::npos && s != "first-key" && s != "characterRect";
+              }),
+         only(bareSteps,
+              [](const std::string &s) {
+                  return s.find('.') == std::string::npos && s != "first-key" && s != "characterRect";
+              }),
          2, 0},
         {"Screen-reader queries / at base N",
-         only(fieldSteps, [](const std::string &s) { return s.find('.') != std::string::npos || s == "characterRect"; }),
+         only(fieldSteps,
+              [](const std::string &s) { return s.find('.') != std::string::npos || s == "characterRect"; }),
          only(bareSteps, [](const std::string &s) { return s.find('.') != std::string::npos || s == "characterRect"; }),
          2, 0},
         {"Build Tags / compose", build.time, bareBuild.time, 3, goalFrom},
         {"Tag window End, Ctrl+End / at base N", only(tagSteps, isTagEnd), only(bareTagSteps, isTagEnd), 2, 0},
-        {"Tag window, other steps / at base N",
-         only(tagSteps, [](const std::string &s) { return !isTagEnd(s); }),
+        {"Tag window, other steps / at base N", only(tagSteps, [](const std::string &s) { return !isTagEnd(s); }),
          only(bareTagSteps, [](const std::string &s) { return !isTagEnd(s); }), 2, 0},
         {"Memory peak / must stay", build.peak, bareBuild.peak, 1.3, 0},
         {"Memory settled / must stay", build.settled, bareBuild.settled, 1.1, 0},

@@ -23,8 +23,8 @@ struct Question {
 };
 
 constexpr Question boundaries[] = {
-    {"char", QAccessible::CharBoundary},         {"word", QAccessible::WordBoundary},
-    {"sentence", QAccessible::SentenceBoundary}, {"line", QAccessible::LineBoundary},
+    {"char", QAccessible::CharBoundary},           {"word", QAccessible::WordBoundary},
+    {"sentence", QAccessible::SentenceBoundary},   {"line", QAccessible::LineBoundary},
     {"paragraph", QAccessible::ParagraphBoundary},
 };
 
@@ -167,6 +167,15 @@ void Suite::printAll(const QString &place)
     for (const auto &[key, samples] : m_samples)
         if (key.first == place)
             print(place, key.second);
+}
+
+void recordLongestEvent(const Context &context)
+{
+    const BenchApplication::Longest &longest = app()->longest();
+    record("event", context,
+           {{QStringLiteral("ms"), number(longest.cpuMs)},
+            {QStringLiteral("wall"), number(longest.wallMs)},
+            {QStringLiteral("during"), longest.during}});
 }
 
 } // namespace bench

@@ -49,4 +49,8 @@ private:
     std::map<std::pair<QString, QString>, std::vector<double>> m_samples;
 };
 
+// Prints the longest event since the application last forgot it, and what
+// was being done.
+void recordLongestEvent(const Context &context);
+
 } // namespace bench

@@ -10,8 +10,8 @@ namespace bench {
 namespace {
 
 constexpr std::array<const char16_t *, 16> latinWords = {
-    u"sailing", u"boats", u"of", u"the", u"north", u"coast", u"harbour", u"lighthouse",
-    u"tide", u"charts", u"anchor", u"keel", u"and", u"gulls", u"over", u"stone",
+    u"sailing", u"boats",  u"of",     u"the",  u"north", u"coast", u"harbour", u"lighthouse",
+    u"tide",    u"charts", u"anchor", u"keel", u"and",   u"gulls", u"over",    u"stone",
 };
 constexpr std::array<const char16_t *, 8> hebrewWords = {
     u"שלום", u"עולם", u"ספר", u"בית", u"ים", u"חוף", u"סירה", u"מגדלור",
