@@ -328,9 +328,31 @@ Curve pastes(std::ostream &out, const Run &run, const std::string &box)
 
 // ---- steps
 
+// The steps' kinds, as the goals group them. A screen reader's questions are
+// named "textAt.word" and so on.
+bool isFirstKey(const std::string &step)
+{
+    return step == "first-key";
+}
+
+bool isReaderQuestion(const std::string &step)
+{
+    return step.find('.') != std::string::npos || step == "characterRect";
+}
+
+bool isKeyOrMouse(const std::string &step)
+{
+    return !isFirstKey(step) && !isReaderQuestion(step);
+}
+
 bool isTagEnd(const std::string &step)
 {
     return step == "End" || step == "End-first" || step == "Ctrl+End";
+}
+
+bool isOtherTagStep(const std::string &step)
+{
+    return !isTagEnd(step);
 }
 
 struct StepCurves {
@@ -591,6 +613,15 @@ void skipped(std::ostream &out, const Run &run)
             << sizeName(record->n()) << ": no answer (" << (*record)["what"] << ")" << '\n';
 }
 
+// What one kind of box was measured to do, size by size.
+struct Figures {
+    Curve paste;
+    StepCurves fieldSteps;
+    BuildCurves build;
+    StepCurves tagSteps;
+    Curve events;
+};
+
 Curve only(const StepCurves &curves, bool (*pick)(const std::string &))
 {
     Curve curve = curves.missing;
@@ -611,54 +642,47 @@ int report(std::istream &records, std::ostream &out)
         return 1;
     }
     floors(out, run);
-    const Curve paste = pastes(out, run, "quorvin");
-    const Curve barePaste = pastes(out, run, "bare");
-
-    const StepCurves fieldSteps = steps(run, "quorvin", false);
-    const StepCurves bareSteps = steps(run, "bare", false);
-    stepTable(out, run, fieldSteps,
-              "Steps in the fields: median at N / the same step at " + sizeName(run.base()) +
-                  " (worst over fields, scripts, places; goal <= 2x); the worst case at the largest N");
-    stepTable(out, run, bareSteps, "Bare Qt boxes, the same steps");
-
-    const BuildCurves build = builds(out, run, "quorvin");
-    const BuildCurves bareBuild = builds(out, run, "bare");
-    const StepCurves tagSteps = steps(run, "quorvin", true);
-    const StepCurves bareTagSteps = steps(run, "bare", true);
-    stepTable(out, run, tagSteps,
+    // Each section for Quorvin's boxes, then for Qt's beside them.
+    const std::vector<std::string> boxes = {"quorvin", "bare"};
+    std::map<std::string, Figures> figures;
+    for (const std::string &box : boxes)
+        figures[box].paste = pastes(out, run, box);
+    for (const std::string &box : boxes) {
+        figures[box].fieldSteps = steps(run, box, false);
+        stepTable(out, run, figures[box].fieldSteps,
+                  box == "bare" ? "Bare Qt boxes, the same steps"
+                                : "Steps in the fields: median at N / the same step at " + sizeName(run.base()) +
+                                      " (worst over fields, scripts, places; goal <= 2x); the worst case at the "
+                                      "largest N");
+    }
+    for (const std::string &box : boxes)
+        figures[box].build = builds(out, run, box);
+    for (const std::string &box : boxes)
+        figures[box].tagSteps = steps(run, box, true);
+    stepTable(out, run, figures["quorvin"].tagSteps,
               "Steps in the tag window, on the keywords line: median at N / the same at " + sizeName(run.base()) +
                   " (goal <= 2x)");
-
-    const Curve events = longestEvents(out, run, "quorvin");
-    const Curve bareEvents = longestEvents(out, run, "bare");
+    for (const std::string &box : boxes)
+        figures[box].events = longestEvents(out, run, box);
     skipped(out, run);
 
+    const Figures &quorvin = figures["quorvin"];
+    const Figures &bare = figures["bare"];
     const std::vector<Goal> goals = {
-        {"Paste / copy", paste, barePaste, 3, goalFrom},
-        {"First key after a paste / at base N", only(fieldSteps, [](const std::string &s) { return s == "first-key"; }),
-         only(bareSteps, [](const std::string &s) { return s == "first-key"; }), 2, 0},
-        {"Keys, clicks, wheel / at base N",
-         only(fieldSteps,
-              [](const std::string &s) {
-                  return s.find('.') == std::string::npos && s != "first-key" && s != "characterRect";
-              }),
-         only(bareSteps,
-              [](const std::string &s) {
-                  return s.find('.') == std::string::npos && s != "first-key" && s != "characterRect";
-              }),
+        {"Paste / copy", quorvin.paste, bare.paste, 3, goalFrom},
+        {"First key after a paste / at base N", only(quorvin.fieldSteps, isFirstKey), only(bare.fieldSteps, isFirstKey),
          2, 0},
-        {"Screen-reader queries / at base N",
-         only(fieldSteps,
-              [](const std::string &s) { return s.find('.') != std::string::npos || s == "characterRect"; }),
-         only(bareSteps, [](const std::string &s) { return s.find('.') != std::string::npos || s == "characterRect"; }),
+        {"Keys, clicks, wheel / at base N", only(quorvin.fieldSteps, isKeyOrMouse), only(bare.fieldSteps, isKeyOrMouse),
          2, 0},
-        {"Build Tags / compose", build.time, bareBuild.time, 3, goalFrom},
-        {"Tag window End, Ctrl+End / at base N", only(tagSteps, isTagEnd), only(bareTagSteps, isTagEnd), 2, 0},
-        {"Tag window, other steps / at base N", only(tagSteps, [](const std::string &s) { return !isTagEnd(s); }),
-         only(bareTagSteps, [](const std::string &s) { return !isTagEnd(s); }), 2, 0},
-        {"Memory peak / must stay", build.peak, bareBuild.peak, 1.3, 0},
-        {"Memory settled / must stay", build.settled, bareBuild.settled, 1.1, 0},
-        {"Longest event (CPU ms)", events, bareEvents, 50, 0, "ms"},
+        {"Screen-reader queries / at base N", only(quorvin.fieldSteps, isReaderQuestion),
+         only(bare.fieldSteps, isReaderQuestion), 2, 0},
+        {"Build Tags / compose", quorvin.build.time, bare.build.time, 3, goalFrom},
+        {"Tag window End, Ctrl+End / at base N", only(quorvin.tagSteps, isTagEnd), only(bare.tagSteps, isTagEnd), 2, 0},
+        {"Tag window, other steps / at base N", only(quorvin.tagSteps, isOtherTagStep),
+         only(bare.tagSteps, isOtherTagStep), 2, 0},
+        {"Memory peak / must stay", quorvin.build.peak, bare.build.peak, 1.3, 0},
+        {"Memory settled / must stay", quorvin.build.settled, bare.build.settled, 1.1, 0},
+        {"Longest event (CPU ms)", quorvin.events, bare.events, 50, 0, "ms"},
     };
     curveTable(out, run, goals);
     summary(out, goals);
