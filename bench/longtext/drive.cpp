@@ -166,7 +166,8 @@ Settled settle(double quietMs, double capMs)
     const double start = cpuMs();
     double lastWall = startWall;
     Settled settled;
-    wait.wakeEvery(5);
+    // Often enough to see a pause as short as the one asked for.
+    wait.wakeEvery(qBound(1, static_cast<int>(quietMs / 2), 5));
     for (;;) {
         const double now = wallMs();
         lastWall = std::max(lastWall, application->lastEventWall());

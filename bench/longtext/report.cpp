@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -358,6 +357,8 @@ bool isOtherTagStep(const std::string &step)
 struct StepCurves {
     std::map<std::string, Curve> byStep; // worst over fields, scripts and places
     Curve missing;                       // where a process stopped before its steps were done
+    int samples = 0;
+    int busy = 0; // samples begun while the program had not fallen quiet
 };
 
 // Every step's median at each size against the same step at the smallest
@@ -374,6 +375,10 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
         const std::string key =
             (*record)["step"] + "|" + (*record)["field"] + "|" + (*record)["script"] + "|" + (*record)["at"];
         samples[key][record->n()].push_back(record->number("ms"));
+        const std::string taken = (*record)["samples"];
+        curves.samples += static_cast<int>(std::count(taken.begin(), taken.end(), ',')) + (taken.empty() ? 0 : 1);
+        if (!std::isnan(record->number("busy")))
+            curves.busy += static_cast<int>(record->number("busy"));
     }
     for (const auto &[key, bySize] : samples) {
         std::istringstream parts(key);
@@ -405,8 +410,7 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
     return curves;
 }
 
-void stepTable(std::ostream &out, const Run &run, const StepCurves &curves, const std::string &title,
-               const std::function<bool(const std::string &)> &only = nullptr)
+void stepTable(std::ostream &out, const Run &run, const StepCurves &curves, const std::string &title)
 {
     if (curves.byStep.empty())
         return;
@@ -414,8 +418,6 @@ void stepTable(std::ostream &out, const Run &run, const StepCurves &curves, cons
     sizeColumns(out, run, "step", nameWidth, 11);
     const long long top = *run.sizes().rbegin();
     for (const auto &[step, curve] : curves.byStep) {
-        if (only && !only(step))
-            continue;
         out << pad(step, nameWidth);
         for (long long n : run.sizes()) {
             const auto found = curve.find(n);
@@ -426,6 +428,10 @@ void stepTable(std::ostream &out, const Run &run, const StepCurves &curves, cons
             out << "  " << largest->second.where;
         out << '\n';
     }
+    if (curves.busy > 0)
+        out << curves.busy << " of " << curves.samples
+            << " steps began with the program still busy after a second's wait; they hold some of its background "
+               "work\n";
 }
 
 // ---- Build Tags and memory

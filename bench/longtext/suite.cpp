@@ -17,6 +17,11 @@ namespace {
 constexpr double placeBudgetMs = 4000;
 constexpr double questionBudgetMs = 1500;
 
+// A pause this long means the program has nothing left to do; a program
+// still busy after the cap is measured busy, and the step says so.
+constexpr double idleBeforeStepMs = 5;
+constexpr double idleCapMs = 1000;
+
 struct Question {
     const char *name;
     QAccessible::TextBoundaryType boundary;
@@ -55,6 +60,12 @@ Suite::Suite(const Context &context, QWidget *box, int repetitions)
 
 void Suite::measure(const QString &place, const QString &step, const std::function<void()> &action)
 {
+    // Work the program does in the background between steps (laying out
+    // lines ahead, say) would land in whichever step it falls into: each
+    // step waits for a pause first. The longest event still sees that work.
+    app()->setDoing(place + QStringLiteral("/before-") + step);
+    if (!settle(idleBeforeStepMs, idleCapMs).quiet)
+        ++m_busy[{place, step}];
     app()->setDoing(place + QLatin1Char('/') + step);
     m_samples[{place, step}].push_back(timeStep(action).ms);
 }
@@ -159,7 +170,8 @@ void Suite::print(const QString &place, const QString &step)
            {{QStringLiteral("at"), place},
             {QStringLiteral("step"), step},
             {QStringLiteral("ms"), number(median(samples))},
-            {QStringLiteral("samples"), all.join(QLatin1Char(','))}});
+            {QStringLiteral("samples"), all.join(QLatin1Char(','))},
+            {QStringLiteral("busy"), QString::number(m_busy[{place, step}])}});
 }
 
 void Suite::printAll(const QString &place)

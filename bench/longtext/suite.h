@@ -47,6 +47,8 @@ private:
     QWidget *m_box;
     int m_repetitions;
     std::map<std::pair<QString, QString>, std::vector<double>> m_samples;
+    // How many of a step's samples began while the program was still busy.
+    std::map<std::pair<QString, QString>, int> m_busy;
 };
 
 // Prints the longest event since the application last forgot it, and what
