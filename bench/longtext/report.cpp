@@ -369,6 +369,7 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
     const long long base = run.base();
     const Fields kind = tagWindow ? Fields{{"box", box}, {"field", "tags"}} : Fields{{"box", box}};
     std::map<std::string, std::map<long long, std::vector<double>>> samples;
+    std::map<std::string, std::map<long long, int>> busy;
     for (const Record *record : run.find("step", kind)) {
         if (!tagWindow && (*record)["field"] == "tags")
             continue;
@@ -377,8 +378,10 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
         samples[key][record->n()].push_back(record->number("ms"));
         const std::string taken = (*record)["samples"];
         curves.samples += static_cast<int>(std::count(taken.begin(), taken.end(), ',')) + (taken.empty() ? 0 : 1);
-        if (!std::isnan(record->number("busy")))
+        if (!std::isnan(record->number("busy"))) {
+            busy[key][record->n()] += static_cast<int>(record->number("busy"));
             curves.busy += static_cast<int>(record->number("busy"));
+        }
     }
     for (const auto &[key, bySize] : samples) {
         std::istringstream parts(key);
@@ -393,8 +396,10 @@ StepCurves steps(const Run &run, const std::string &box, bool tagWindow)
         const double reference = median(baseline->second);
         for (const auto &[n, values] : bySize) {
             const double value = median(values);
+            const int busyAtN = busy[key][n];
             const std::string where = step + ", " + (tagWindow ? "" : field + " ") + script + " " + at + " " +
-                                      sizeName(n) + ": " + ms(reference) + " -> " + ms(value);
+                                      sizeName(n) + ": " + ms(reference) + " -> " + ms(value) +
+                                      (busyAtN > 0 ? " (" + std::to_string(busyAtN) + " begun busy)" : "");
             curves.byStep[step][n].see(value / reference, where);
         }
     }
@@ -430,7 +435,7 @@ void stepTable(std::ostream &out, const Run &run, const StepCurves &curves, cons
     }
     if (curves.busy > 0)
         out << curves.busy << " of " << curves.samples
-            << " steps began with the program still busy after a second's wait; they hold some of its background "
+            << " samples began with the program still busy after a second's wait; they hold some of its background "
                "work\n";
 }
 
