@@ -1,10 +1,12 @@
 // Build Tags with a very long keywords text, timed from the click until the
-// tag window has painted the block.
+// tag window has painted the block. The keywords are pasted, so the same
+// source measures any version of the text box.
 #include "app/application.h"
 #include "app/platformservices.h"
 #include "windows/tags/frmmain.h"
 #include "compose/modrating.h"
-#include "widgets/textbox/textbox.h"
+#include "longtext/drive.h"
+#include "longtext/windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +37,7 @@ double buildMilliseconds(int length)
     quorvin::PlatformServices platform;
     auto *main = new quorvin::frmMain(composer, platform.services());
     main->show();
-    main->findChild<quorvin::TextBox *>(QStringLiteral("txtKeyWords"))->setText(QString(length, QLatin1Char('k')));
+    bench::pasteInto(main->findChild<QWidget *>(QStringLiteral("txtKeyWords")), QString(length, QLatin1Char('k')));
     QApplication::processEvents();
 
     PaintWatch watch;
@@ -56,7 +58,7 @@ double buildMilliseconds(int length)
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    bench::BenchApplication application(argc, argv);
     quorvin::applyIdentity();
     for (int length : {100'000, 1'000'000}) {
         std::vector<double> runs;
