@@ -2,7 +2,7 @@
 
 #include "tests/support/fakes.h"
 #include "tests/support/keyvaluecases.h"
-#include "platform/memoryregistry.h"
+#include "tests/support/memoryregistry.h"
 
 #include <gtest/gtest.h>
 
