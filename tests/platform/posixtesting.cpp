@@ -21,13 +21,18 @@ std::string recordOf(const std::string &path)
 
 // Every item ends in a zero, so arguments may hold blanks and line breaks.
 // Written aside and then renamed, so a reader never sees half a record. The
-// session is the sixth field of /proc's stat line; "cut" reads its own,
-// whose name holds no ')' or blank, and shares the stand-in's session.
-constexpr char standInScript[] = "#!/bin/sh\n"
-                                 "session=$(cut -d ')' -f 2 /proc/self/stat | cut -d ' ' -f 5)\n"
-                                 "files=$(ls /proc/$$/fd | tr '\\n' ' ')\n"
-                                 "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$session\" \"$files\" \"$@\" > \"$0.part\" && "
-                                 "mv \"$0.part\" \"$0.ran\"\n";
+// open files are those it was started with: listed first, by a child, into a
+// file, so no pipe of the shell's is open yet, and without the script, which
+// the shell holds open to read it. The session is the sixth field of /proc's
+// stat line; "cut" reads its own, whose name holds no ')' or blank, and
+// shares the stand-in's session.
+constexpr char standInScript[] =
+    "#!/bin/sh\n"
+    "(cd /proc/$$/fd && for file in *; do [ \"$(readlink \"$file\")\" = \"$0\" ] || printf '%s ' \"$file\"; done) "
+    "> \"$0.files\"\n"
+    "session=$(cut -d ')' -f 2 /proc/self/stat | cut -d ' ' -f 5)\n"
+    "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$session\" \"$(cat \"$0.files\")\" \"$@\" > \"$0.part\" && "
+    "rm \"$0.files\" && mv \"$0.part\" \"$0.ran\"\n";
 
 } // namespace
 

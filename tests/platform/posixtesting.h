@@ -34,7 +34,7 @@ struct StandInRun {
     std::string workingFolder;
     long parent;
     long session;
-    // The numbers of its open files, as the shell running it saw them.
+    // The numbers of the open files it was started with.
     std::vector<int> openFiles;
     std::vector<std::string> arguments;
 };
