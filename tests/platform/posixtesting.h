@@ -44,6 +44,19 @@ std::optional<StandInRun> waitForRun(const std::string &path,
                                      std::chrono::milliseconds patience = std::chrono::seconds(20));
 bool hasRun(const std::string &path);
 
+// The environment variable `name` is `value` until this goes out of scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::string &value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_previous;
+};
+
 // Works in `folder` until it goes out of scope.
 class WorkingFolder {
 public:
