@@ -1,5 +1,6 @@
 #include "tests/platform/posixtesting.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quorvin::testing {
@@ -112,6 +115,25 @@ ScopedVariable::~ScopedVariable()
         setenv(m_name.c_str(), m_previous->c_str(), 1);
     else
         unsetenv(m_name.c_str());
+}
+
+AdoptedPrograms::AdoptedPrograms()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        throw std::runtime_error("cannot adopt the programs started from here");
+}
+
+AdoptedPrograms::~AdoptedPrograms()
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+void AdoptedPrograms::awaitAllEnded() const
+{
+    // Ends with ECHILD once no child is left.
+    for (int status = 0;;)
+        if (waitpid(-1, &status, 0) < 0 && errno != EINTR)
+            return;
 }
 
 WorkingFolder::WorkingFolder(const std::string &folder)

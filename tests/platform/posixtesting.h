@@ -57,6 +57,20 @@ private:
     std::optional<std::string> m_previous;
 };
 
+// While it lives, a program that a starter lets go (so that it is no longer
+// the starter's child) becomes a child of the test program instead, as of a
+// session's service manager; so a test can wait for every one of them to end.
+class AdoptedPrograms {
+public:
+    AdoptedPrograms();
+    ~AdoptedPrograms();
+    AdoptedPrograms(const AdoptedPrograms &) = delete;
+    AdoptedPrograms &operator=(const AdoptedPrograms &) = delete;
+
+    // Returns once every program started and let go since has ended.
+    void awaitAllEnded() const;
+};
+
 // Works in `folder` until it goes out of scope.
 class WorkingFolder {
 public:

@@ -50,14 +50,15 @@ TEST(XdgOpenShell, WithoutAnOpenerNothingIsStarted)
     placeStandIn(scratch.at("bin/xdg-open"), false);
 
     const ScopedVariable path("PATH", ":.:" + scratch.at("bin") + ":" + scratch.at("missing"));
+    const AdoptedPrograms adopted;
 
     XdgOpenShell shell;
     shell.openAddress(u"mailto:info@orrinvale.example", 0);
 
-    // Had one been started, it would have written its record well within this.
-    const auto patience = std::chrono::milliseconds(300);
-    EXPECT_FALSE(waitForRun(scratch.at("xdg-open"), patience).has_value());
-    EXPECT_FALSE(waitForRun(scratch.at("bin/xdg-open"), patience).has_value());
+    // A stand-in that was started has written its record by the time it ends.
+    adopted.awaitAllEnded();
+    EXPECT_FALSE(hasRun(scratch.at("xdg-open")));
+    EXPECT_FALSE(hasRun(scratch.at("bin/xdg-open")));
 }
 
 } // namespace
