@@ -1,19 +1,24 @@
 #include "app/display.h"
 
-#include <algorithm>
-
 namespace quorvin {
 
-std::vector<std::string> platformArguments(const std::vector<std::string> &arguments)
+const std::string *chosenPlatform(const std::vector<std::string> &arguments)
 {
     // Read as QGuiApplication reads it: the word after "-platform" is its
     // value whatever it looks like, and a "-platform" with nothing after it
-    // chooses nothing.
+    // chooses nothing. Qt reads "--platform" as "-platform", and
+    // "-platform=name" not at all.
     const std::string *chosen = nullptr;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "-platform" || arguments[i] == "--platform")
             chosen = &arguments[++i];
     }
+    return chosen;
+}
+
+std::vector<std::string> platformArguments(const std::vector<std::string> &arguments)
+{
+    const std::string *chosen = chosenPlatform(arguments);
     if (!chosen)
         return {};
 
@@ -34,11 +39,7 @@ std::vector<std::string> platformArguments(const std::vector<std::string> &argum
 DisplayChoice chooseDisplay(const std::vector<std::string> &arguments,
                             const std::function<std::string(const char *)> &variable)
 {
-    // Qt reads "--platform" as "-platform", and "-platform=name" not at all.
-    const bool platformChosen =
-        std::any_of(arguments.begin(), arguments.end(),
-                    [](const std::string &argument) { return argument == "-platform" || argument == "--platform"; });
-    if (platformChosen || !variable("QT_QPA_PLATFORM").empty())
+    if (chosenPlatform(arguments) || !variable("QT_QPA_PLATFORM").empty())
         return {};
 
 #if defined(__unix__) && !defined(__APPLE__)

@@ -28,6 +28,10 @@ struct DisplayChoice {
 // "windows:reverse" becomes "windows". As in Qt, the last one counts.
 std::vector<std::string> platformArguments(const std::vector<std::string> &arguments);
 
+// The names of the platform chosen in `arguments`, as Qt would read them;
+// null when none is chosen.
+const std::string *chosenPlatform(const std::vector<std::string> &arguments);
+
 // Reads the environment through `variable`, which gives "" for an unset name.
 // A platform the user chose (-platform, QT_QPA_PLATFORM) is honoured as it is.
 DisplayChoice chooseDisplay(const std::vector<std::string> &arguments,

@@ -28,9 +28,8 @@ std::string variable(const char *name)
 // What was tried, for the sentence printed when nothing could be shown.
 std::string triedDisplays(const std::vector<std::string> &arguments)
 {
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == "-platform" || arguments[i] == "--platform")
-            return "the platform \"" + arguments[i + 1] + "\" could not be started";
+    if (const std::string *chosen = chosenPlatform(arguments))
+        return "the platform \"" + *chosen + "\" could not be started";
     if (!variable("QT_QPA_PLATFORM").empty())
         return "the platform \"" + variable("QT_QPA_PLATFORM") + "\" could not be started";
     std::string tried;

@@ -31,12 +31,14 @@ else()
 endif()
 
 # Fakes and the in-memory registry, for any test that stands in for the outside.
-add_quorvin_library(quorvin_test_support INTERFACE
+add_quorvin_library(quorvin_test_support STATIC
     ${PROJECT_SOURCE_DIR}/tests/support/fakes.h
     ${PROJECT_SOURCE_DIR}/tests/support/fakeservices.h
     ${PROJECT_SOURCE_DIR}/tests/support/keyvaluecases.h
+    ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/memoryregistry.h
 )
-target_link_libraries(quorvin_test_support INTERFACE quorvin_platform quorvin_memoryregistry)
+target_link_libraries(quorvin_test_support PUBLIC quorvin_platform)
 
 function(add_quorvin_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "SOURCES;LIBS")

@@ -6,12 +6,17 @@
 #
 # The prefix is DIR/prefix. Windows go to the session's own screen (Xvfb),
 # never to the desktop of whoever runs the tests; there are no .NET or Gecko
-# installers, no Wine debug output and no crash dialogs.
+# installers, no Wine debug output and no crash dialogs. QUORVIN_WINE_TRACE
+# names Wine debug channels to trace all the same (msgbox: the text of every
+# message box a program shows).
 set -eu
 
 dir=$1
 shift
 export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -n "${QUORVIN_WINE_TRACE-}" ]; then
+    WINEDEBUG=-all,trace+$QUORVIN_WINE_TRACE
+fi
 unset WAYLAND_DISPLAY
 DISPLAY=
 if [ -s "$dir/display" ]; then

@@ -34,7 +34,8 @@ struct Path {
 };
 
 // Every loop this build holds that this processor can run, the portable one
-// first and the fastest last.
+// first and the fastest last. The composer runs only the last (fastestLoop);
+// the whole list is for the tests, which hold each loop to the same output.
 std::vector<Path> availablePaths();
 
 Loop fastestLoop();

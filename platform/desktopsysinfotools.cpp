@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quorvin {
@@ -78,16 +77,10 @@ std::string environment(const char *name)
 
 } // namespace
 
-DesktopSysInfoTools::DesktopSysInfoTools(std::string searchPath, std::string desktops)
-    : m_searchPath(std::move(searchPath))
-    , m_desktops(std::move(desktops))
-{
-}
-
 std::optional<ProgramCall> DesktopSysInfoTools::findTool()
 {
-    const std::string searchPath = m_searchPath ? *m_searchPath : searchPathOfEnvironment();
-    const std::string desktops = m_desktops ? *m_desktops : environment("XDG_CURRENT_DESKTOP");
+    const std::string searchPath = searchPathOfEnvironment();
+    const std::string desktops = environment("XDG_CURRENT_DESKTOP");
     for (const Tool *tool : candidates(desktops)) {
         const std::optional<std::string> found = findOnPath(tool->program, searchPath);
         if (!found)

@@ -3,7 +3,6 @@
 #include "platform/services.h"
 
 #include <optional>
-#include <string>
 
 namespace quorvin {
 
@@ -13,18 +12,8 @@ namespace quorvin {
 // desktop, in a fixed order.
 class DesktopSysInfoTools final : public SysInfoToolFinder {
 public:
-    // Reads PATH and XDG_CURRENT_DESKTOP each time it is asked.
-    DesktopSysInfoTools() = default;
-    // Searches `searchPath` for the desktops listed in `desktops` (names
-    // parted by ':', as XDG_CURRENT_DESKTOP lists them), whatever the
-    // environment says.
-    DesktopSysInfoTools(std::string searchPath, std::string desktops);
-
+    // PATH and XDG_CURRENT_DESKTOP are read each time it is asked.
     std::optional<ProgramCall> findTool() override;
-
-private:
-    std::optional<std::string> m_searchPath;
-    std::optional<std::string> m_desktops;
 };
 
 } // namespace quorvin

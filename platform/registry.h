@@ -19,9 +19,7 @@ public:
     static constexpr std::uint32_t TypeNumber = 4;     // REG_DWORD
     static constexpr Result Success = 0;               // ERROR_SUCCESS
     static constexpr Result NotFound = 2;              // ERROR_FILE_NOT_FOUND
-    static constexpr Result AccessDenied = 5;          // ERROR_ACCESS_DENIED
     static constexpr Result InvalidHandle = 6;         // ERROR_INVALID_HANDLE
-    static constexpr Result MoreData = 234;            // ERROR_MORE_DATA
 
     virtual ~Registry() = default;
 
@@ -30,7 +28,7 @@ public:
 
     // Reads `valueName` into `data`, which holds `size` bytes. On return `type`
     // is the value's type and `size` its size in bytes; a value larger than the
-    // buffer gives MoreData, with `size` the size it needs.
+    // buffer fails (ERROR_MORE_DATA on Windows), with `size` the size it needs.
     virtual Result queryValue(Key key, const std::u16string &valueName, std::uint32_t &type, std::uint8_t *data,
                               std::uint32_t &size) = 0;
 

@@ -28,26 +28,18 @@ private:
     Registry::Key m_key;
 };
 
-// A number value as text: its little-endian bytes read last to first. Up to
-// eight bytes give the unsigned decimal value; a longer one keeps the "&h"
-// hexadecimal form, as it has no decimal value to give.
+// A number value as the registry's reader writes it: "&h", then its
+// little-endian bytes last to first in hexadecimal. Left as it is, not turned
+// into decimal, since no number names a program or a folder either way.
 std::u16string numberText(const std::uint8_t *bytes, std::uint32_t size)
 {
-    std::string text;
-    if (size <= 8) {
-        std::uint64_t number = 0;
-        for (std::uint32_t i = size; i-- > 0;)
-            number = number << 8 | bytes[i];
-        text = std::to_string(number);
-    } else {
-        static constexpr char digits[] = "0123456789ABCDEF";
-        text = "&h";
-        for (std::uint32_t i = size; i-- > 0;) {
-            text += digits[bytes[i] >> 4];
-            text += digits[bytes[i] & 0xF];
-        }
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    std::u16string text = u"&h";
+    for (std::uint32_t i = size; i-- > 0;) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
     }
-    return std::u16string(text.begin(), text.end());
+    return text;
 }
 
 enum class Outcome { Started, Failed, NotInRegistry };
@@ -122,8 +114,6 @@ bool GetKeyValue(Registry &registry, Registry::Key KeyRoot, const std::u16string
         KeyVal.assign(buffer.data(), length);
         return true;
     }
-    // No number names a program or a folder, so StartSysInfo fails on one
-    // either way.
     if (type == Registry::TypeNumber)
         KeyVal = numberText(reinterpret_cast<const std::uint8_t *>(buffer.data()), size);
     // A value of any other type was still read: it holds nothing this program

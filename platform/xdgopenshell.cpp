@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace quorvin {
 
@@ -14,16 +13,9 @@ XdgOpenShell::XdgOpenShell()
 {
 }
 
-XdgOpenShell::XdgOpenShell(std::string searchPath)
-    : m_searchPath(std::move(searchPath))
-    , m_programFolder(programFolder())
-{
-}
-
 void XdgOpenShell::openAddress(const std::u16string &address, NativeWindow)
 {
-    const std::optional<std::string> opener =
-        findOnPath("xdg-open", m_searchPath ? *m_searchPath : searchPathOfEnvironment());
+    const std::optional<std::string> opener = findOnPath("xdg-open", searchPathOfEnvironment());
     if (!opener)
         return;
     std::string argument;

@@ -2,7 +2,6 @@
 
 #include "platform/services.h"
 
-#include <optional>
 #include <string>
 
 namespace quorvin {
@@ -13,10 +12,8 @@ namespace quorvin {
 // window to own what it opens, so the owner goes no further.
 class XdgOpenShell final : public ShellService {
 public:
-    // Reads PATH each time an address is opened.
+    // PATH is read each time an address is opened.
     XdgOpenShell();
-    // Searches `searchPath` instead, whatever the environment says.
-    explicit XdgOpenShell(std::string searchPath);
 
     void openAddress(const std::u16string &address, NativeWindow owner) override;
 
@@ -25,7 +22,6 @@ public:
     static std::string programFolder();
 
 private:
-    std::optional<std::string> m_searchPath;
     std::string m_programFolder;
 };
 

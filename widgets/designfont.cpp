@@ -92,8 +92,12 @@ QFont designFont()
         // on Windows (sserife.fon) as in Wine. Asked for 8.25 points, Qt
         // under Wine drew it from the 16-pixel bitmaps, wider than the
         // labels, and its italics in another face. The TrueType twin, or a
-        // stand-in, scales to exactly 8.25 points.
-        if (QFontDatabase::hasFamily(family) && QFontDatabase::isSmoothlyScalable(family)) {
+        // stand-in, scales to exactly 8.25 points. Only a face the system
+        // has can be smoothly scalable, so this also tells whether it is
+        // there, without hasFamily's look-up of aliases, which on Linux asks
+        // fontconfig to substitute each name and cost as much as all the
+        // window's text boxes together at start-up.
+        if (QFontDatabase::isSmoothlyScalable(family)) {
             font.setFamily(family);
             font.setStretch(face.stretch);
             break;

@@ -20,11 +20,8 @@ QAccessibleInterface *dialogFactory(const QString &, QObject *object)
 
 void tellAsDialog(QWidget *window)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(dialogFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Qt keeps a factory once however often it is installed.
+    QAccessible::installFactory(dialogFactory);
     window->setProperty(dialogProperty, true);
 }
 

@@ -42,11 +42,8 @@ QAccessibleInterface *linkLabelAccessible(const QString &className, QObject *obj
 
 LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(linkLabelAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    // Qt keeps a factory once however often it is installed.
+    QAccessible::installFactory(linkLabelAccessible);
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# quorvin-on-wine.sh SESSION QUORVIN EXPECTEDBLOCK STANDIN VERSION
+# quorvin-on-wine.sh SESSION QUORVIN STANDIN VERSION
 #
 # The real quorvin.exe under Wine, driven as a user drives it on the Wine
 # session's screen: keys through xdotool, text through the clipboard.
@@ -7,7 +7,7 @@
 #    reads the style sheet nor mirrors its windows;
 #  - Enter with four empty fields gives the message, and no tag window;
 #  - four fields pasted in and Enter: the block copied out of the tag window
-#    is the composer's block for the same fields (EXPECTEDBLOCK works it out);
+#    is the one written out below, marks and non-ASCII letters escaped;
 #  - the main window's frame is sizable with minimise and maximise, About's
 #    is fixed without them and not in the taskbar (as Wine tells X);
 #  - Help > About, System Info: starts the program that Wine's registry names
@@ -18,9 +18,9 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tools/wine-desktop.sh"
 
-session=$1 quorvin=$2 expectedblock=$3 standin=$4
+session=$1 quorvin=$2 standin=$3
 # The message boxes and About carry the version in their captions.
-version=${5//./\\.}
+version=${4//./\\.}
 wine_session "$session"
 wine_run="$here/../../cmake/wine-run.sh"
 work=$(mktemp -d)
@@ -124,15 +124,23 @@ tags=$(await_window Quorvin "$main")
 activate "$tags"
 copied=$(copy_out ctrl+a ctrl+c; printf .)
 copied=${copied%.}
-# A multi-line box hands its lines to the composer joined by CR LF.
-printf '%s\0%s\0%s\0%s' "$title" "${keywords//$'\n'/$'\r\n'}" "$description" "$author" >"$work/fields"
-(cd "$work" && "$wine_run" "$session" "$expectedblock" fields block) || fail "expectedblock failed"
-expected=$(cat "$work/block"; printf .)
-expected=${expected%.}
-# The X clipboard carries line breaks as LF where Windows has CR LF.
-if [ "${copied//$'\r'/}" != "${expected//$'\r'/}" ]; then
-    diff <(printf '%s\n' "${expected//$'\r'/}") <(printf '%s\n' "${copied//$'\r'/}") >&2 || true
-    fail "the tag window's block differs from the composer's (- expected, + copied)"
+# Line by line, without the CR of each line break: the X clipboard carries
+# line breaks as LF where Windows has CR LF.
+expected='<HTML>
+<HEAD>
+<TITLE>Sailing "boats" &lt;b&gt; &amp; co: &#233;t&#233; &#128640;</TITLE>
+<META http-equiv="content-type" content="text/html; charset=iso-8859-1">
+<META name="generator" content="Orrinvale'"'"'s Quorvin">
+<META name="author" content="Zo&#235; Ann Lee">
+<META name="description" content="  Where to see boats; blanks kept.  ">
+<META name="keywords" content="sailing, boats,
+harbour, &#21271;&#28023;">
+<META name="title" content="Sailing &quot;boats&quot; &lt;b&gt; &amp; co: &#233;t&#233; &#128640;">
+</HEAD>
+</HTML>'
+if [ "${copied//$'\r'/}" != "$expected" ]; then
+    diff <(printf '%s\n' "$expected") <(printf '%s\n' "${copied//$'\r'/}") >&2 || true
+    fail "the tag window's block differs from the expected one (- expected, + copied)"
 fi
 [[ $copied == *"</HTML>" ]] || fail "the block does not end in </HTML>"
 

@@ -1,5 +1,6 @@
 #include "tests/platform/posixtesting.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quorvin::testing {
@@ -20,14 +23,21 @@ std::string recordOf(const std::string &path)
 }
 
 // Every item ends in a zero, so arguments may hold blanks and line breaks.
-// Written aside and then renamed, so a reader never sees half a record. The
-// session is the sixth field of /proc's stat line; "cut" reads its own,
-// whose name holds no ')' or blank, and shares the stand-in's session.
-constexpr char standInScript[] = "#!/bin/sh\n"
-                                 "session=$(cut -d ')' -f 2 /proc/self/stat | cut -d ' ' -f 5)\n"
-                                 "files=$(ls /proc/$$/fd | tr '\\n' ' ')\n"
-                                 "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$session\" \"$files\" \"$@\" > \"$0.part\" && "
-                                 "mv \"$0.part\" \"$0.ran\"\n";
+// Written aside and then renamed, so a reader never sees half a record. Its
+// tools come from the system's folders whatever PATH a test set. The open
+// files are those it was started with: listed first, by a child, into a
+// file, so no pipe of the shell's is open yet, and without the script, which
+// the shell holds open to read it. The session is the sixth field of /proc's
+// stat line; "cut" reads its own, whose name holds no ')' or blank, and
+// shares the stand-in's session.
+constexpr char standInScript[] =
+    "#!/bin/sh\n"
+    "PATH=/usr/bin:/bin\n"
+    "(cd /proc/$$/fd && for file in *; do [ \"$(readlink \"$file\")\" = \"$0\" ] || printf '%s ' \"$file\"; done) "
+    "> \"$0.files\"\n"
+    "session=$(cut -d ')' -f 2 /proc/self/stat | cut -d ' ' -f 5)\n"
+    "printf '%s\\0' \"$(pwd -P)\" \"$PPID\" \"$session\" \"$(cat \"$0.files\")\" \"$@\" > \"$0.part\" && "
+    "rm \"$0.files\" && mv \"$0.part\" \"$0.ran\"\n";
 
 } // namespace
 
@@ -89,6 +99,41 @@ std::optional<StandInRun> waitForRun(const std::string &path, std::chrono::milli
     for (int number; files >> number;)
         run.openFiles.push_back(number);
     return run;
+}
+
+ScopedVariable::ScopedVariable(const char *name, const std::string &value)
+    : m_name(name)
+{
+    if (const char *previous = std::getenv(name))
+        m_previous = previous;
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    if (m_previous)
+        setenv(m_name.c_str(), m_previous->c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
+}
+
+AdoptedPrograms::AdoptedPrograms()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        throw std::runtime_error("cannot adopt the programs started from here");
+}
+
+AdoptedPrograms::~AdoptedPrograms()
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+void AdoptedPrograms::awaitAllEnded() const
+{
+    // Ends with ECHILD once no child is left.
+    for (int status = 0;;)
+        if (waitpid(-1, &status, 0) < 0 && errno != EINTR)
+            return;
 }
 
 WorkingFolder::WorkingFolder(const std::string &folder)

@@ -34,7 +34,7 @@ struct StandInRun {
     std::string workingFolder;
     long parent;
     long session;
-    // The numbers of its open files, as the shell running it saw them.
+    // The numbers of the open files it was started with.
     std::vector<int> openFiles;
     std::vector<std::string> arguments;
 };
@@ -43,6 +43,33 @@ struct StandInRun {
 std::optional<StandInRun> waitForRun(const std::string &path,
                                      std::chrono::milliseconds patience = std::chrono::seconds(20));
 bool hasRun(const std::string &path);
+
+// The environment variable `name` is `value` until this goes out of scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const std::string &value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_previous;
+};
+
+// While it lives, a program that a starter lets go (so that it is no longer
+// the starter's child) becomes a child of the test program instead, as of a
+// session's service manager; so a test can wait for every one of them to end.
+class AdoptedPrograms {
+public:
+    AdoptedPrograms();
+    ~AdoptedPrograms();
+    AdoptedPrograms(const AdoptedPrograms &) = delete;
+    AdoptedPrograms &operator=(const AdoptedPrograms &) = delete;
+
+    // Returns once every program started and let go since has ended.
+    void awaitAllEnded() const;
+};
 
 // Works in `folder` until it goes out of scope.
 class WorkingFolder {

@@ -1,8 +1,13 @@
 // Stands in for the system information tool and for anything the shell opens:
-// it records how it was started in "<its own path>.ran" and ends.
+// it records how it was started in "<its own path>.ran" and ends. Built with
+// STANDIN_EXIT_STATUS, it ends with that status once it has recorded its run.
 #include <windows.h>
 
 #include <string>
+
+#ifndef STANDIN_EXIT_STATUS
+#define STANDIN_EXIT_STATUS 0
+#endif
 
 int main()
 {
@@ -31,5 +36,5 @@ int main()
     CloseHandle(file);
     if (!complete)
         return 1;
-    return MoveFileExW(partial.c_str(), (self + L".ran").c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+    return MoveFileExW(partial.c_str(), (self + L".ran").c_str(), MOVEFILE_REPLACE_EXISTING) ? STANDIN_EXIT_STATUS : 1;
 }

@@ -65,7 +65,9 @@ TEST_P(SysInfoOnLinux, StartsTheDesktopsToolOrSaysItIsUnavailable)
     PosixProgramStarter programs;
     FilesystemProbe files;
     PosixRegistry registry;
-    DesktopSysInfoTools tools(expand(row.searchPath, scratch.path()), row.desktops);
+    const ScopedVariable path("PATH", expand(row.searchPath, scratch.path()));
+    const ScopedVariable desktops("XDG_CURRENT_DESKTOP", row.desktops);
+    DesktopSysInfoTools tools;
     StartSysInfo({messages, shell, programs, files, registry, tools});
 
     if (row.runs.empty()) {
@@ -116,24 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "@/a:@/b", "b/kinfocenter", {}}),
     [](const auto &paramInfo) { return paramInfo.param.name; });
 
-TEST(DesktopSysInfoTools, ReadsPathAndDesktopFromTheEnvironmentWhenAsked)
+TEST(DesktopSysInfoTools, ReadsTheDesktopEachTimeItIsAsked)
 {
     ScratchFolder scratch;
     placeStandIn(scratch.at("a/hardinfo"));
     placeStandIn(scratch.at("b/gnome-control-center"));
-    const std::string path = scratch.at("a") + ":" + scratch.at("b");
-    const char *savedPath = std::getenv("PATH");
-    const std::string restorePath = savedPath != nullptr ? savedPath : "";
-    setenv("PATH", path.c_str(), 1);
-    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    const ScopedVariable path("PATH", scratch.at("a") + ":" + scratch.at("b"));
+    std::optional<ScopedVariable> desktop(std::in_place, "XDG_CURRENT_DESKTOP", "GNOME");
 
     DesktopSysInfoTools tools;
     const std::optional<ProgramCall> underGnome = tools.findTool();
-    setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    desktop.emplace("XDG_CURRENT_DESKTOP", "KDE");
     const std::optional<ProgramCall> underKde = tools.findTool();
 
-    setenv("PATH", restorePath.c_str(), 1);
-    unsetenv("XDG_CURRENT_DESKTOP");
     EXPECT_EQ(underGnome,
               (ProgramCall{std::filesystem::path(scratch.at("b/gnome-control-center")).u16string(), {u"info-overview"}}));
     EXPECT_EQ(underKde, (ProgramCall{std::filesystem::path(scratch.at("a/hardinfo")).u16string(), {}}));

@@ -38,12 +38,17 @@ TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
     for (const std::string &argument : arguments)
         given.push_back(wide(argument));
 
-    // Not closed on exec, as a file a library opened may not be.
+    // Not closed on exec, as a file a library opened may not be: one at the
+    // first number after the standard files, where the display connection
+    // or an open file of Quorvin's sits, and one far above it.
+    const int first = fcntl(STDERR_FILENO, F_DUPFD, 3);
     const int ours = fcntl(STDERR_FILENO, F_DUPFD, 50);
+    ASSERT_GE(first, 3);
     ASSERT_GE(ours, 50);
 
     PosixProgramStarter starter;
     const bool started = starter.startProgram(wide(tool), given);
+    close(first);
     close(ours);
     ASSERT_TRUE(started);
 
@@ -57,6 +62,8 @@ TEST(PosixProgramStarter, StartsTheExactPathWithEachArgumentAsGivenAndLetsItGo)
     };
     EXPECT_TRUE(holds(STDERR_FILENO)) << "the standard files stay";
     EXPECT_FALSE(holds(ours));
+    for (const int file : run->openFiles)
+        EXPECT_LE(file, STDERR_FILENO) << "it holds our open file " << file;
     EXPECT_FALSE(hasRun(decoy));
     // Nothing of it is left for us to wait for: no child, so no zombie.
     int status = 0;

@@ -2,7 +2,7 @@
 
 #include "tests/support/fakes.h"
 #include "tests/support/keyvaluecases.h"
-#include "platform/memoryregistry.h"
+#include "tests/support/memoryregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         SysInfoCase{"PathOfAnotherType", Stored{3, {0x43, 0x00, 0x3A, 0x00}}, text(folder), {folderTool}, gnomeAbout,
                     {{u"", {}}}, true, false},
         SysInfoCase{"PathAsNumber", Stored{Registry::TypeNumber, {1, 0, 0, 0}}, text(folder), {folderTool},
-                    gnomeAbout, {{u"1", {}}}, true, false},
+                    gnomeAbout, {{u"&h00000001", {}}}, true, false},
         SysInfoCase{"FolderEntryWithTheTool", std::nullopt, text(folder), {folderTool}, gnomeAbout,
                     {{folderTool, {}}}, false, false},
         // A folder entry is the registry's answer too, even one that leads nowhere.

@@ -74,7 +74,7 @@ TEST(WindowsRegistry, ATooLargeValueGivesTheSizeItNeeds)
     std::uint8_t buffer[8] = {};
     std::uint32_t type = 0;
     std::uint32_t size = sizeof buffer;
-    EXPECT_EQ(registry.queryValue(key, u"Value", type, buffer, size), Registry::MoreData);
+    EXPECT_EQ(registry.queryValue(key, u"Value", type, buffer, size), ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof text);
     EXPECT_EQ(type, Registry::TypeString);
     EXPECT_EQ(registry.closeKey(key), Registry::Success);

@@ -28,10 +28,10 @@ TEST(XdgOpenShell, StartsXdgOpenFromThePathWithTheAddressInTheProgramFolder)
     const std::string opener = scratch.at("second/xdg-open");
     placeStandIn(opener);
     placeStandIn(scratch.at("third/xdg-open"));
-    const std::string searchPath = ":relative:" + scratch.at("first") + ":" + scratch.at("second") + ":" +
-                                   scratch.at("third");
+    const ScopedVariable path("PATH", ":relative:" + scratch.at("first") + ":" + scratch.at("second") + ":" +
+                                          scratch.at("third"));
 
-    XdgOpenShell shell(searchPath);
+    XdgOpenShell shell;
     shell.openAddress(u"http://www.orrinvale.example/a b?c='d'&e=$HOME;f", 0x2a);
 
     const std::optional<StandInRun> run = waitForRun(opener);
@@ -49,13 +49,16 @@ TEST(XdgOpenShell, WithoutAnOpenerNothingIsStarted)
     placeStandIn(scratch.at("xdg-open"));
     placeStandIn(scratch.at("bin/xdg-open"), false);
 
-    XdgOpenShell shell(":.:" + scratch.at("bin") + ":" + scratch.at("missing"));
+    const ScopedVariable path("PATH", ":.:" + scratch.at("bin") + ":" + scratch.at("missing"));
+    const AdoptedPrograms adopted;
+
+    XdgOpenShell shell;
     shell.openAddress(u"mailto:info@orrinvale.example", 0);
 
-    // Had one been started, it would have written its record well within this.
-    const auto patience = std::chrono::milliseconds(300);
-    EXPECT_FALSE(waitForRun(scratch.at("xdg-open"), patience).has_value());
-    EXPECT_FALSE(waitForRun(scratch.at("bin/xdg-open"), patience).has_value());
+    // A stand-in that was started has written its record by the time it ends.
+    adopted.awaitAllEnded();
+    EXPECT_FALSE(hasRun(scratch.at("xdg-open")));
+    EXPECT_FALSE(hasRun(scratch.at("bin/xdg-open")));
 }
 
 } // namespace

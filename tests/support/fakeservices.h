@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/support/fakes.h"
-#include "platform/memoryregistry.h"
+#include "tests/support/memoryregistry.h"
 
 namespace quorvin::testing {
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "tests/support/fakeservices.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 namespace quorvin::testing {
@@ -26,6 +30,32 @@ protected:
             if (!window->parentWidget())
                 delete window;
     }
+};
+
+// One window of the given class, built on recording services, shown and
+// active when a test starts; closed at its end, unless the test closed it.
+template <class Window>
+class ShownWindowTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        window = new Window(fakes.services());
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        WidgetTest::TearDown();
+    }
+
+    QWidget *control(const char *name) const { return window->template findChild<QWidget *>(QLatin1String(name)); }
+
+    FakeServices fakes;
+    QPointer<Window> window;
 };
 
 // A key pressed on a window's focused OK button, and whether it closes the

@@ -41,8 +41,8 @@ frmMain::frmMain(modRating &composer, const Services &services, QWidget *parent)
 
     connect(ui->Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frmMain::Command2_Click);
-    connect(ui->Picture1, &LinkLabel::clicked, this, &frmMain::Picture1_Click);
-    connect(ui->Label3, &LinkLabel::clicked, this, &frmMain::Label3_Click);
+    connect(ui->Picture1, &LinkLabel::clicked, this, &frmMain::openHomePage);
+    connect(ui->Label3, &LinkLabel::clicked, this, &frmMain::openHomePage);
     connect(ui->Label5, &LinkLabel::clicked, this, &frmMain::Label5_Click);
     connect(ui->mnuItemExit, &QAction::triggered, this, &frmMain::mnuItemExit_Click);
     connect(ui->mnuItemUpdate, &QAction::triggered, this, &frmMain::mnuItemUpdate_Click);
@@ -102,12 +102,7 @@ void frmMain::Command2_Click()
     ui->txtKeyWords->clear();
 }
 
-void frmMain::Picture1_Click()
-{
-    openAddress(identity::homePage);
-}
-
-void frmMain::Label3_Click()
+void frmMain::openHomePage()
 {
     openAddress(identity::homePage);
 }

@@ -32,8 +32,7 @@ protected:
 private:
     void Command1_Click();
     void Command2_Click();
-    void Picture1_Click();
-    void Label3_Click();
+    void openHomePage();
     void Label5_Click();
     void mnuItemExit_Click();
     void mnuItemUpdate_Click();

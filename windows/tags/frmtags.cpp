@@ -29,16 +29,11 @@ frmTags::frmTags(modRating &composer, QWidget *parent)
 
     pressOnEnter(ui->Command1);
     connect(ui->Command1, &QPushButton::clicked, this, &frmTags::Command1_Click);
-    Form_Load();
+    showTagBlock();
     fitCaptions(this);
 }
 
 frmTags::~frmTags() = default;
-
-void frmTags::Form_Load()
-{
-    showTagBlock();
-}
 
 void frmTags::showTagBlock()
 {

@@ -25,7 +25,6 @@ public:
     void showTagBlock();
 
 private:
-    void Form_Load();
     void Command1_Click();
 
     std::unique_ptr<Ui::frmTags> ui;

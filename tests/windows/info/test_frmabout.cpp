@@ -4,53 +4,30 @@
 #include "tests/support/widgettest.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 namespace quorvin {
 namespace {
 
-class AboutWindowTest : public testing::WidgetTest {
+class AboutWindowTest : public testing::ShownWindowTest<frmAbout> {
 protected:
-    void SetUp() override
-    {
-        about = new frmAbout(fakes.services());
-        about->setAttribute(Qt::WA_DeleteOnClose);
-        about->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(about));
-    }
+    QString text(const char *label) const { return static_cast<QLabel *>(control(label))->text(); }
 
-    void TearDown() override
-    {
-        if (about)
-            about->close();
-        WidgetTest::TearDown();
-    }
-
-    QString text(const char *label) const { return about->findChild<QLabel *>(QLatin1String(label))->text(); }
-
-    void clickSystemInfo()
-    {
-        QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
-    }
-
-    testing::FakeServices fakes;
-    QPointer<frmAbout> about;
+    void clickSystemInfo() { QTest::mouseClick(control("cmdSysInfo"), Qt::LeftButton); }
 };
 
 TEST_F(AboutWindowTest, LoadSetsCaptionTitleAndVersion)
 {
     const QString title = QString::fromUtf16(identity::title);
-    EXPECT_EQ(about->windowTitle(), QStringLiteral("About ") + title);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("About ") + title);
     EXPECT_EQ(text("lblTitle"), title);
     // "Version ", then the three numbers in plain decimal parted by dots.
     EXPECT_EQ(text("lblVersion"), QStringLiteral("Version %1.%2.%3")
                                       .arg(identity::versionMajor)
                                       .arg(identity::versionMinor)
                                       .arg(identity::versionRevision));
-    EXPECT_EQ(QApplication::focusWidget(), about->findChild<QPushButton *>(QStringLiteral("cmdOK")));
+    EXPECT_EQ(QApplication::focusWidget(), control("cmdOK"));
 }
 
 struct AboutKeyCase {
@@ -112,7 +89,7 @@ TEST_F(AboutWindowTest, SystemInfoStartsTheProgramNamedInTheRegistry)
 
     EXPECT_EQ(fakes.programs.started, std::vector<std::u16string>{tool});
     EXPECT_TRUE(fakes.messages.shown.empty());
-    EXPECT_TRUE(about && about->isVisible());
+    EXPECT_TRUE(window && window->isVisible());
 }
 
 TEST_F(AboutWindowTest, SystemInfoWithoutTheToolShowsTheMessageAndStaysOpen)
@@ -121,7 +98,7 @@ TEST_F(AboutWindowTest, SystemInfoWithoutTheToolShowsTheMessageAndStaysOpen)
 
     EXPECT_TRUE(fakes.programs.started.empty());
     EXPECT_EQ(fakes.messages.shown, std::vector<std::u16string>{u"System Information Is Unavailable At This Time"});
-    EXPECT_TRUE(about && about->isVisible());
+    EXPECT_TRUE(window && window->isVisible());
 }
 
 } // namespace

@@ -372,100 +372,73 @@ TEST_F(MainWindowTest, PastedFortyThousandCharacterTitleSurvivesWhole)
     EXPECT_TRUE(shownBlock().contains(QStringLiteral("<TITLE>") + title + QStringLiteral("</TITLE>")));
 }
 
-struct BreakCase {
+struct PasteCase {
     const char *name;
     const char *field;
     QString pasted;
-    QString kept;
-    QString line;
+    // What the field then holds, as the composer is handed it.
+    std::u16string handedOver;
+    // Its lines, as a screen reader reads them.
+    int lines;
+    // Its line in the block, CR LF inside included.
+    std::u16string blockLine;
 };
 
-void PrintTo(const BreakCase &row, std::ostream *out)
+void PrintTo(const PasteCase &row, std::ostream *out)
 {
     *out << row.name;
 }
 
-class PastedLineBreakTest : public MainWindowTest, public ::testing::WithParamInterface<BreakCase> {};
+class PasteTest : public MainWindowTest, public ::testing::WithParamInterface<PasteCase> {};
 
 // A single-line field holds one line: each pasted line break becomes a
-// blank, so the field shows exactly what the block carries, and the paste
-// is one step to undo.
-TEST_P(PastedLineBreakTest, BecomesABlankInTheFieldAndTheBlock)
+// blank, so the field shows exactly what the block carries. In the
+// multi-line fields the characters Qt's own document parts blocks and frames
+// with are characters like any other, and a paragraph or line separator is a
+// line break. Either way the paste is one step to undo.
+TEST_P(PasteTest, TheFieldHoldsWhatTheBlockCarries)
 {
-    auto *field = control<LineBox>(GetParam().field);
-    field->setFocus();
-    QApplication::clipboard()->setText(GetParam().pasted);
-
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    QTest::mouseClick(control("Command1"), Qt::LeftButton);
-
-    EXPECT_EQ(field->text(), GetParam().kept);
-    EXPECT_TRUE(shownBlock().split(u'\n').contains(GetParam().line)) << shownBlock().toStdString();
-    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(field->text().isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    MainWindow, PastedLineBreakTest,
-    ::testing::Values(
-        BreakCase{"TitleCrLf", "txtTitle", "line one\r\nline two", "line one line two",
-                  "<TITLE>line one line two</TITLE>"},
-        BreakCase{"TitleLf", "txtTitle", "line one\nline two", "line one line two", "<TITLE>line one line two</TITLE>"},
-        BreakCase{"AuthorCr", "txtAuthor", "Ann\rLee", "Ann Lee", R"(<META name="author" content="Ann Lee">)"},
-        BreakCase{"AuthorTwoBreaks", "txtAuthor", "Ann\n\nLee", "Ann  Lee",
-                  R"(<META name="author" content="Ann  Lee">)"},
-        BreakCase{"TitleLineSeparator", "txtTitle", QStringLiteral("a\u2028b"), "a b", "<TITLE>a b</TITLE>"},
-        BreakCase{"TitleParagraphSeparator", "txtTitle", QStringLiteral("a\u2029b"), "a b", "<TITLE>a b</TITLE>"},
-        BreakCase{"AuthorNextLine", "txtAuthor", QStringLiteral("a\u0085b"), "a b",
-                  R"(<META name="author" content="a b">)"}),
-    [](const ::testing::TestParamInfo<BreakCase> &paramInfo) { return paramInfo.param.name; });
-
-struct MarkerCase {
-    const char *name;
-    const char *field;
-    const char16_t *metaName;
-    QString pasted;
-    std::u16string handedOver;
-    int lines;
-};
-
-void PrintTo(const MarkerCase &row, std::ostream *out)
-{
-    *out << row.name;
-}
-
-class MultiLineMarkerTest : public MainWindowTest, public ::testing::WithParamInterface<MarkerCase> {};
-
-// The characters Qt's own document parts blocks and frames with are
-// characters like any other in the multi-line fields, and reach the
-// composer as they were typed; a paragraph separator is a line break there,
-// as it is a blank in a single-line field.
-TEST_P(MultiLineMarkerTest, ReachesTheComposerAsTyped)
-{
-    auto *box = control<TextBox>(GetParam().field);
+    const PasteCase &row = GetParam();
+    auto *box = control<TextBox>(row.field);
     box->setFocus();
-    QApplication::clipboard()->setText(GetParam().pasted);
+    QApplication::clipboard()->setText(row.pasted);
 
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
-    EXPECT_EQ(box->crLfText(), GetParam().handedOver);
-    EXPECT_EQ(testing::linesAsRead(box).size(), GetParam().lines);
-    std::u16string line;
-    MakeMetaTag(line, GetParam().metaName, GetParam().handedOver);
-    EXPECT_NE(composer.AssembleTagBlock().find(line), std::u16string::npos);
+    EXPECT_EQ(box->crLfText(), row.handedOver);
+    EXPECT_EQ(testing::linesAsRead(box).size(), row.lines);
+    ASSERT_NE(openTagWindow(), nullptr);
+    const std::u16string block = openTagWindow()->findChild<TextBox *>(QStringLiteral("txtMetaTags"))->crLfText();
+    EXPECT_NE(block.find(u"\r\n" + row.blockLine + u"\r\n"), std::u16string::npos) << shownBlock().toStdString();
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(box->text().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MainWindow, MultiLineMarkerTest,
+    MainWindow, PasteTest,
     ::testing::Values(
-        MarkerCase{"KeyWordsFrameStart", "txtKeyWords", u"keywords", QStringLiteral("a\uFDD0b"), u"a\uFDD0b", 1},
-        MarkerCase{"DescriptionFrameEnd", "txtDescription", u"description", QStringLiteral("a\uFDD1b"), u"a\uFDD1b",
-                   1},
-        MarkerCase{"KeyWordsParagraphSeparator", "txtKeyWords", u"keywords", QStringLiteral("a\u2029b"), u"a\r\nb", 2},
-        MarkerCase{"DescriptionLineSeparator", "txtDescription", u"description", QStringLiteral("a\u2028b"), u"a\r\nb",
-                   2}),
-    [](const ::testing::TestParamInfo<MarkerCase> &paramInfo) { return paramInfo.param.name; });
+        PasteCase{"TitleCrLf", "txtTitle", "line one\r\nline two", u"line one line two", 1,
+                  u"<TITLE>line one line two</TITLE>"},
+        PasteCase{"TitleLf", "txtTitle", "line one\nline two", u"line one line two", 1,
+                  u"<TITLE>line one line two</TITLE>"},
+        PasteCase{"AuthorCr", "txtAuthor", "Ann\rLee", u"Ann Lee", 1, uR"(<META name="author" content="Ann Lee">)"},
+        PasteCase{"AuthorTwoBreaks", "txtAuthor", "Ann\n\nLee", u"Ann  Lee", 1,
+                  uR"(<META name="author" content="Ann  Lee">)"},
+        PasteCase{"TitleLineSeparator", "txtTitle", QStringLiteral("a\u2028b"), u"a b", 1, u"<TITLE>a b</TITLE>"},
+        PasteCase{"TitleParagraphSeparator", "txtTitle", QStringLiteral("a\u2029b"), u"a b", 1,
+                  u"<TITLE>a b</TITLE>"},
+        PasteCase{"AuthorNextLine", "txtAuthor", QStringLiteral("a\u0085b"), u"a b", 1,
+                  uR"(<META name="author" content="a b">)"},
+        PasteCase{"KeyWordsFrameStart", "txtKeyWords", QStringLiteral("a\uFDD0b"), u"a\uFDD0b", 1,
+                  u"<META name=\"keywords\" content=\"a&#64976;b\">"},
+        PasteCase{"DescriptionFrameEnd", "txtDescription", QStringLiteral("a\uFDD1b"), u"a\uFDD1b", 1,
+                  u"<META name=\"description\" content=\"a&#64977;b\">"},
+        PasteCase{"KeyWordsParagraphSeparator", "txtKeyWords", QStringLiteral("a\u2029b"), u"a\r\nb", 2,
+                  u"<META name=\"keywords\" content=\"a\r\nb\">"},
+        PasteCase{"DescriptionLineSeparator", "txtDescription", QStringLiteral("a\u2028b"), u"a\r\nb", 2,
+                  u"<META name=\"description\" content=\"a\r\nb\">"}),
+    [](const ::testing::TestParamInfo<PasteCase> &paramInfo) { return paramInfo.param.name; });
 
 struct LinkCase {
     const char *name;

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace quorvin {
+namespace quorvin::testing {
 
 // A registry held in memory that answers the way Windows does: key paths
 // match without regard to case, a missing key or value gives NotFound, a
@@ -17,13 +16,17 @@ namespace quorvin {
 // key marked read-only refuses any mask that asks for write rights.
 class MemoryRegistry : public Registry {
 public:
+    // Codes Windows gives that the registry's callers need not tell apart
+    // from any other failure.
+    static constexpr Result AccessDenied = 5; // ERROR_ACCESS_DENIED
+    static constexpr Result MoreData = 234;   // ERROR_MORE_DATA
+
     void addKey(Key root, const std::u16string &path);
     // Creates the key if needed; the data are stored exactly as given.
     void setValue(Key root, const std::u16string &path, const std::u16string &name, std::uint32_t type,
                   std::vector<std::uint8_t> data);
     // Stored with its terminating zero, as Windows stores a string.
     void setString(Key root, const std::u16string &path, const std::u16string &name, const std::u16string &text);
-    void setNumber(Key root, const std::u16string &path, const std::u16string &name, std::uint32_t number);
     void refuseWriteAccess(Key root, const std::u16string &path);
 
     Result openKey(Key root, const std::u16string &subKey, std::uint32_t access, Key &key) override;
@@ -31,8 +34,7 @@ public:
                       std::uint32_t &size) override;
     Result closeKey(Key key) override;
 
-    // Every key path asked for, in order, as it was asked.
-    std::vector<std::u16string> openedPaths;
+    // The access mask of every open asked for, in order.
     std::vector<std::uint32_t> accessMasks;
     std::size_t openCount() const { return m_open.size(); }
 
@@ -55,4 +57,4 @@ private:
     Key m_nextHandle = 0x1000;
 };
 
-} // namespace quorvin
+} // namespace quorvin::testing

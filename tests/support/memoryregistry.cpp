@@ -1,9 +1,9 @@
-#include "platform/memoryregistry.h"
+#include "tests/support/memoryregistry.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace quorvin {
+namespace quorvin::testing {
 
 namespace {
 
@@ -47,15 +47,6 @@ void MemoryRegistry::setString(Key root, const std::u16string &path, const std::
     setValue(root, path, name, TypeString, std::move(data));
 }
 
-void MemoryRegistry::setNumber(Key root, const std::u16string &path, const std::u16string &name,
-                               std::uint32_t number)
-{
-    std::vector<std::uint8_t> data;
-    for (int shift = 0; shift < 32; shift += 8)
-        data.push_back(static_cast<std::uint8_t>(number >> shift));
-    setValue(root, path, name, TypeNumber, std::move(data));
-}
-
 void MemoryRegistry::refuseWriteAccess(Key root, const std::u16string &path)
 {
     keyAt(root, path).refusesWrite = true;
@@ -63,7 +54,6 @@ void MemoryRegistry::refuseWriteAccess(Key root, const std::u16string &path)
 
 Registry::Result MemoryRegistry::openKey(Key root, const std::u16string &subKey, std::uint32_t access, Key &key)
 {
-    openedPaths.push_back(subKey);
     accessMasks.push_back(access);
     const Path path{root, fold(subKey)};
     const auto found = m_keys.find(path);
@@ -109,4 +99,4 @@ Registry::Result MemoryRegistry::closeKey(Key key)
     return m_open.erase(key) == 1 ? Success : InvalidHandle;
 }
 
-} // namespace quorvin
+} // namespace quorvin::testing
