@@ -507,6 +507,13 @@ int main(int argc, char **argv)
     // and the other program started here find it too.
     setenv("DISPLAY", (":" + server.display()).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // On X, Qt looks for the accessibility bus on the session bus; with no
+    // session bus, libdbus keeps a buffer it never frees, which the leak
+    // checker of the sanitizer build counts against the test. Nothing here
+    // needs a bus.
+    const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
