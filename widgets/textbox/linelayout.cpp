@@ -40,8 +40,9 @@ constexpr qsizetype chunkLength = 1024;
 constexpr qsizetype exactWidthReach = 32768;
 
 // Texts up to this long are laid out whole while the program waits, so
-// their scroll bars are exact; longer ones keep their estimates.
-constexpr qsizetype idleLimit = qsizetype(1) << 22;
+// their scroll bars are exact; longer ones keep their estimates, and the
+// program's time for what is shown.
+constexpr qsizetype idleLimit = qsizetype(1) << 18;
 
 } // namespace
 

@@ -106,6 +106,27 @@ Span wordAfter(const TextStore &text, Span word)
     return {word.end, word.end};
 }
 
+// A line or paragraph longer than the widest stretch is told a part at a
+// time, each part a fixed stretch of it from its start: reading on meets
+// each part once, and a question costs the same however long the line.
+Span partOf(const TextStore &text, Span whole, qsizetype offset)
+{
+    if (whole.end - whole.start <= widestReach)
+        return whole;
+    // Where the parts meet, a character's two halves stay in one part.
+    const auto boundary = [&](qsizetype part) {
+        const qsizetype at = whole.start + part * widestReach;
+        if (at <= whole.start || at >= whole.end)
+            return qBound(whole.start, at, whole.end);
+        return QChar::isLowSurrogate(text.at(at)) && QChar::isHighSurrogate(text.at(at - 1)) ? at + 1 : at;
+    };
+    const qsizetype lastPart = (whole.end - whole.start - 1) / widestReach;
+    qsizetype part = qMin(lastPart, (offset - whole.start) / widestReach);
+    if (part > 0 && offset < boundary(part))
+        --part;
+    return {boundary(part), part == lastPart ? whole.end : boundary(part + 1)};
+}
+
 // What Qt's text boxes tell of a font, with its family's special characters
 // escaped as they do, and where a paragraph's text is set: a paragraph that
 // runs right to left is set against the right edge, and said to be.
@@ -313,10 +334,10 @@ private:
                 return {0, 0};
             return quorvin::itemAt(text, QTextBoundaryFinder::Sentence, qMin(offset, length - 1));
         case QAccessible::LineBoundary:
-            return box()->lineAt(offset);
+            return partOf(text, box()->lineAt(offset), offset);
         case QAccessible::ParagraphBoundary: {
             const Span paragraph = box()->paragraphAt(offset);
-            return {paragraph.start, paragraph.end < length ? paragraph.end + 1 : length};
+            return partOf(text, {paragraph.start, paragraph.end < length ? paragraph.end + 1 : length}, offset);
         }
         case QAccessible::NoBoundary:
             break;

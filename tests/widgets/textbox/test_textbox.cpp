@@ -304,7 +304,8 @@ class LongTextTest : public TextBoxTest, public ::testing::WithParamInterface<Lo
 
 // A million characters pasted come through whole and can be undone; a
 // wrapping box breaks them into lines that together are the text, a giant
-// word included; an unwrapped box keeps them on one line.
+// word included; an unwrapped box keeps them on one line, which a screen
+// reader is told a part at a time, the parts together being the line.
 TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
 {
     QString pasted;
@@ -328,11 +329,14 @@ TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
     const QRect cursor = box->cursorRect();
     EXPECT_TRUE(box->viewport()->rect().contains(cursor.topLeft())) << cursor.x() << "," << cursor.y();
     const QStringList lines = testing::linesAsRead(box);
+    EXPECT_EQ(lines.join(QString()), pasted);
     if (GetParam().kind == Kind::Wrapped) {
         EXPECT_GT(lines.size(), 1000);
-        EXPECT_EQ(lines.join(QString()), pasted);
     } else {
-        EXPECT_EQ(lines.size(), 1);
+        EXPECT_EQ(box->positionRect(0).top(), cursor.top());
+        EXPECT_EQ(lines.size(), (pasted.size() + 16'383) / 16'384);
+        for (const QString &part : lines)
+            ASSERT_LE(part.size(), 16'384);
     }
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(box->text().isEmpty());

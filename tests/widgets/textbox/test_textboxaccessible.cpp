@@ -228,8 +228,9 @@ void PrintTo(const QueryCase &row, std::ostream *out)
 class QueryTest : public AccessibleTest, public ::testing::WithParamInterface<QueryCase> {};
 
 // How far a reader's question about a word or a sentence looks either side
-// of the offset asked about: a question costs the same in a text of any
-// length, and a longer word or sentence is told in part.
+// of the offset asked about, and the longest part of a line or paragraph it
+// is told: a question costs the same in a text of any length, and a longer
+// word, sentence, line or paragraph is told in part.
 constexpr int lookReach = 16'384;
 
 // Every question a screen reader asks, at the start, the middle and the end
@@ -238,7 +239,8 @@ constexpr int lookReach = 16'384;
 // the end of a text, and for the word at a blank a text starts with. A word
 // or a sentence told is no longer than the look reaches both ways, and the
 // one at a character other than a blank holds it and reaches no further
-// either side of it (at the end of the text, of the last one).
+// either side of it (at the end of the text, of the last one); a line or a
+// paragraph is told in parts no longer than the look.
 TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
 {
     const QueryCase &row = GetParam();
@@ -268,6 +270,15 @@ TEST_P(QueryTest, EveryQuestionIsAnsweredInsideTheText)
                 if (which == Ask::At && boundary.type != QAccessible::CharBoundary
                     && boundary.type != QAccessible::WordBoundary) {
                     EXPECT_FALSE(answer.text.isEmpty()) << question;
+                }
+                // A line or paragraph longer than the look is told a part
+                // at a time, each holding what was asked about.
+                if (boundary.type == QAccessible::LineBoundary || boundary.type == QAccessible::ParagraphBoundary) {
+                    EXPECT_LE(answer.end - answer.start, lookReach + 1) << question;
+                    if (which == Ask::At) {
+                        EXPECT_LE(answer.start, offset) << question;
+                        EXPECT_TRUE(answer.end > offset || answer.end == length) << question;
+                    }
                 }
                 if (boundary.type != QAccessible::WordBoundary && boundary.type != QAccessible::SentenceBoundary)
                     continue;
