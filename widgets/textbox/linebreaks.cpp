@@ -1,6 +1,7 @@
 #include "widgets/textbox/linebreaks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quorvin {
 
@@ -42,22 +43,24 @@ char16_t *copyBreaksAs(const char16_t *in, const char16_t *end, char16_t replace
 
 const char16_t *firstLineBreak(const char16_t *begin, const char16_t *end, bool lfKept)
 {
-    const auto breaks = [lfKept](unsigned unit) {
-        const bool control = unit - 0x0Au < 4u && !(lfKept && unit == 0x0Au);
-        return control || unit == 0x85u || (unit & ~1u) == 0x2028u;
-    };
-    // Blocks of units are tested at once, which the compiler does with
+    // In 16-bit lanes, so that blocks of units are tested at once with
     // vector instructions: every unit a paste brings comes through here.
+    const char16_t lowest = lfKept ? u'\v' : u'\n';
+    const auto breaks = [lowest](char16_t unit) -> std::uint16_t {
+        return static_cast<std::uint16_t>((static_cast<char16_t>(unit - lowest) <= static_cast<char16_t>(u'\r' - lowest))
+                                          | (unit == u'\u0085')
+                                          | (static_cast<char16_t>(unit & 0xFFFEu) == u'\u2028'));
+    };
     constexpr std::ptrdiff_t block = 32;
     while (end - begin >= block) {
-        bool any = false;
+        std::uint16_t any = 0;
         for (std::ptrdiff_t i = 0; i < block; ++i)
-            any |= breaks(begin[i]);
+            any = static_cast<std::uint16_t>(any | breaks(begin[i]));
         if (any)
             break;
         begin += block;
     }
-    return std::find_if(begin, end, [&breaks](char16_t unit) { return breaks(unit); });
+    return std::find_if(begin, end, [&breaks](char16_t unit) { return breaks(unit) != 0; });
 }
 
 QString applyLineRule(QString text, LineRule rule)

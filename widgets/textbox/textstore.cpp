@@ -3,6 +3,7 @@
 #include "widgets/textbox/linebreaks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quorvin {
 namespace {
@@ -137,17 +138,19 @@ TextLeaf TextLeaf::make(std::shared_ptr<const void> owner, const char16_t *data,
     leaf.owner = std::move(owner);
     leaf.data = data;
     leaf.length = length;
-    // Counted in one pass over plain units, which the compiler turns into
-    // vector instructions: this runs over every unit a paste brings.
-    qsizetype breaks = 0;
-    bool isolates = false;
+    // Counted in one pass over plain units, in 16-bit lanes the compiler
+    // turns into vector instructions: this runs over every unit a paste
+    // brings. A leaf is short enough for 16-bit counts.
+    static_assert(maxLeaf + 1 < 0xFFFF);
+    std::uint16_t breaks = 0;
+    std::uint16_t isolates = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const unsigned unit = data[i];
-        breaks += unit == u'\n';
-        isolates |= unit - 0x2066u < 4u;
+        const char16_t unit = data[i];
+        breaks = static_cast<std::uint16_t>(breaks + (unit == u'\n'));
+        isolates = static_cast<std::uint16_t>(isolates | (static_cast<char16_t>(unit - 0x2066u) < 4u));
     }
     leaf.breaks = breaks;
-    leaf.isolates = isolates;
+    leaf.isolates = isolates != 0;
     if (breaks == 0) {
         leaf.firstLine = leaf.lastLine = leaf.longest = length;
     } else {
@@ -164,8 +167,23 @@ TextLeaf TextLeaf::make(std::shared_ptr<const void> owner, const char16_t *data,
         leaf.lastLine = length - previous - 1;
         leaf.longest = qMax(leaf.longest, qMax(leaf.firstLine, leaf.lastLine));
     }
+    // A stretch of digits, blanks and punctuation (a line of character
+    // references, say) has no strong character in it: blocks that hold no
+    // letter and nothing past ASCII are passed over a block at a time.
+    constexpr qsizetype block = 32;
+    qsizetype candidate = 0;
+    for (; candidate + block <= length; candidate += block) {
+        std::uint16_t any = 0;
+        for (qsizetype i = candidate; i < candidate + block; ++i) {
+            const char16_t unit = data[i];
+            any = static_cast<std::uint16_t>(any | (unit >= 0x80u)
+                                             | (static_cast<char16_t>((unit | 0x20u) - u'a') < 26u));
+        }
+        if (any)
+            break;
+    }
     bool rightToLeft = false;
-    const qsizetype strong = firstStrong(leaf.view(), 0, &rightToLeft);
+    const qsizetype strong = firstStrong(leaf.view(), candidate, &rightToLeft);
     leaf.strong = static_cast<qint32>(strong);
     leaf.rightToLeft = rightToLeft;
     return leaf;
