@@ -465,9 +465,12 @@ private:
 
 } // namespace
 
+// Nothing is measured until the view gives its face.
 LineLayout::LineLayout(const TextStore &text) : m_text(text)
 {
-    setFormat(QFont(), 0);
+    std::vector<Block> all;
+    all.push_back(gap(m_text.length(), m_text.paragraphCount()));
+    m_blocks = SumTree<Block, BlockSum>(std::move(all));
 }
 
 LineLayout::~LineLayout() = default;

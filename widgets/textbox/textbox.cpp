@@ -39,7 +39,7 @@ TextBox::~TextBox() = default;
 void TextBox::setView(std::unique_ptr<TextView> view)
 {
     m_view = std::move(view);
-    m_view->relayout();
+    relayout();
 }
 
 LineBox::LineBox(QWidget *parent) : TextBox(LineRule::OneLine, UndoSteps::LineEdit, parent)
@@ -75,7 +75,19 @@ void TextBox::setLinesInView(int lines)
 
 void TextBox::relayout()
 {
+    if (!isVisible()) {
+        m_relayoutPending = true;
+        return;
+    }
+    m_relayoutPending = false;
     m_view->relayout();
+}
+
+void TextBox::showEvent(QShowEvent *event)
+{
+    if (m_relayoutPending)
+        relayout();
+    QAbstractScrollArea::showEvent(event);
 }
 
 // Everything a change of the model moves in the box follows it here, in

@@ -167,6 +167,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
     // Whether the cursor goes to the end when a program sets the text,
@@ -206,6 +207,9 @@ private:
 
     EditModel m_model;
     std::unique_ptr<TextView> m_view;
+    // The face, size or wrapping changed while the box was not shown: laid
+    // out afresh once it is, not once for each change that came before.
+    bool m_relayoutPending = false;
     bool m_wrap = true;
     int m_spacing = 0;
     int m_topMargin = 4;
