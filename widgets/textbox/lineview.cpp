@@ -211,65 +211,29 @@ void LineView::paint(QPainter &painter, const QRect &)
     drawRun(painter, shown, horizontalMargin + shown.x, top(), true);
 }
 
-// The x of a place in the viewport: far outside it for a place that is not
-// laid out.
-qreal LineView::cursorX(qsizetype position)
+// A place that is not laid out is far outside the view, at the side of the
+// line it is on.
+LineView::Placed LineView::placeOf(qsizetype position, bool character)
 {
-    const Run shown = run();
+    Placed placed = placeAt(QPoint());
     const bool leftwards = directionAt(0) == Qt::RightToLeft;
-    if (position < shown.from)
-        return leftwards ? 1e9 : -1e9;
-    if (position > shown.to)
-        return leftwards ? -1e9 : 1e9;
-    return horizontalMargin + shown.x + shown.layout->lineAt(0).cursorToX(static_cast<int>(position - shown.from));
-}
-
-qsizetype LineView::positionAt(const QPoint &point)
-{
-    const Run shown = run();
-    return hitInRun(shown, point.x() - horizontalMargin - shown.x, shown.to, shown.to);
-}
-
-qsizetype LineView::characterAt(const QPoint &point)
-{
-    const Run shown = run();
-    return characterInRun(shown, point.x() - horizontalMargin - shown.x);
-}
-
-QRect LineView::positionRect(qsizetype position)
-{
-    return QRect(static_cast<int>(std::floor(cursorX(position))), top(), m_cursorWidth, m_height);
-}
-
-QRect LineView::lineRect(qsizetype)
-{
-    const auto sample = oneLineLayout(u"x", m_box.font());
-    const QTextLine text = sample->lineAt(0);
-    const int height = static_cast<int>(std::ceil(text.ascent() + text.descent()));
-    return QRect(0, top() + m_ascent - qRound(text.ascent()), m_box.viewport()->width(), height);
-}
-
-QRect LineView::characterRect(qsizetype position)
-{
-    const QRect band = lineRect(0);
-    const Run shown = run();
-    if (position < shown.from || position >= shown.to) {
-        return QRect(qRound(cursorX(position)), band.top(), 0, band.height());
+    const Run &shown = placed.run;
+    if (position < shown.from || position > shown.to || (character && position == shown.to)) {
+        placed.run.layout = nullptr;
+        placed.left = (position < shown.from) == leftwards ? 1e9 : -1e9;
     }
-    const auto [left, right] = characterEdges(shown, position);
-    const qreal origin = horizontalMargin + shown.x;
-    const int from = qRound(origin + left);
-    return QRect(from, band.top(), qRound(origin + right) - from, band.height());
+    return placed;
 }
 
-bool LineView::onSelection(const QPoint &point)
+LineView::Placed LineView::placeAt(const QPoint &)
 {
-    const qsizetype position = positionAt(point);
-    if (position < m_model.selection().start() || position > m_model.selection().end())
-        return false;
     const Run shown = run();
-    const qreal left = horizontalMargin + shown.x;
-    return point.x() >= left && point.x() <= left + shown.layout->lineAt(0).naturalTextWidth();
+    Placed placed;
+    placed.run = shown;
+    placed.left = horizontalMargin + shown.x;
+    placed.top = top();
+    placed.lineEnd = placed.paragraphEnd = shown.to;
+    return placed;
 }
 
 QPoint LineView::insideText(const QPoint &point) const

@@ -23,11 +23,7 @@ public:
     void reveal() override;
     void paint(QPainter &painter, const QRect &area) override;
 
-    qsizetype positionAt(const QPoint &point) override;
-    qsizetype characterAt(const QPoint &point) override;
-    QRect positionRect(qsizetype position) override;
-    QRect characterRect(qsizetype position) override;
-    QRect lineRect(qsizetype line) override;
+    QRect lineRect(qsizetype) override { return band(top()); }
     Span lineAt(qsizetype) override { return {0, m_model.length()}; }
     qsizetype topLine() const override { return 0; }
 
@@ -35,7 +31,6 @@ public:
     qsizetype verticalStep(qsizetype position, qsizetype) override { return position; }
     qsizetype pageStep(qsizetype position, int) override { return position; }
 
-    bool onSelection(const QPoint &point) override;
     QPoint insideText(const QPoint &point) const override;
     bool scrollsToward(const QPoint &point) const override;
     qsizetype autoScroll(const QPoint &point, int *interval) override;
@@ -44,10 +39,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    Placed placeOf(qsizetype position, bool character) override;
+    Placed placeAt(const QPoint &point) override;
+
 private:
     Run run();
     void showAt(qsizetype position, qreal x);
-    qreal cursorX(qsizetype position);
     int textWidth() const;
     int top() const;
 

@@ -303,44 +303,50 @@ int PageView::lineY(const Line &line) const
 qreal PageView::cursorX(qsizetype position, Line *line)
 {
     *line = m_lines->lineAt(position);
-    const Run run = runThrough(*line, position, false);
-    return sideMargin - scrollX() + run.x
-           + run.layout->lineAt(0).cursorToX(static_cast<int>(position - run.from));
+    return xOf(placeOf(position, false), position);
 }
 
-QRect PageView::positionRect(qsizetype position)
+PageView::Placed PageView::placeOf(qsizetype position, bool character)
 {
-    Line line;
-    const qreal x = cursorX(position, &line);
-    return QRect(static_cast<int>(std::floor(x)), lineY(line), m_cursorWidth, m_height);
+    const Line line = m_lines->lineAt(position);
+    Placed placed;
+    placed.run = runThrough(line, position, character);
+    placed.left = sideMargin - scrollX() + placed.run.x;
+    placed.top = lineY(line);
+    placed.lineEnd = line.end;
+    placed.paragraphEnd = paragraphEnd(line);
+    return placed;
 }
 
-QRect PageView::band(int top) const
+// The line of the row the point is on, and the run of it under the point.
+PageView::Placed PageView::placeAt(const QPoint &point)
 {
-    const auto sample = oneLineLayout(u"x", m_box.font());
-    const QTextLine text = sample->lineAt(0);
-    const int height = static_cast<int>(std::ceil(text.ascent() + text.descent()));
-    return QRect(0, top + m_ascent - qRound(text.ascent()), m_box.viewport()->width(), height);
+    const qsizetype row = static_cast<qsizetype>(std::floor(static_cast<double>(point.y() - m_box.m_topMargin) / m_pitch));
+    bool past = false;
+    const Line line = lineFrom(topLineOfView(), row, &past);
+    Placed placed;
+    placed.below = row > 0 && past;
+    placed.above = row < 0;
+    placed.top = lineY(line);
+    placed.paragraphEnd = paragraphEnd(line);
+    if (m_wrap) {
+        placed.run = runForLine(line);
+        placed.left = sideMargin + placed.run.x;
+        placed.lineEnd = line.end;
+        return placed;
+    }
+    const qreal start = paragraphStartX(line.paragraph);
+    const qreal x = point.x() - sideMargin + m_scrollX - start;
+    const LineLayout::Run span = m_lines->runCovering(line.paragraph, x, x + 1);
+    placed.run = {span.from, span.to, start + span.x, layoutFor(span.from, span.to, true)};
+    placed.left = sideMargin - m_scrollX + placed.run.x;
+    placed.lineEnd = placed.paragraphEnd;
+    return placed;
 }
 
 QRect PageView::lineRect(qsizetype line)
 {
     return band(static_cast<int>(m_box.m_topMargin + (line - topLine()) * m_pitch));
-}
-
-QRect PageView::characterRect(qsizetype position)
-{
-    const Line line = m_lines->lineAt(position);
-    const QRect lineBand = band(lineY(line));
-    if (position >= m_model.length() || position >= paragraphEnd(line)) {
-        Line held;
-        return QRect(qRound(cursorX(position, &held)), lineBand.top(), 0, lineBand.height());
-    }
-    const Run run = runThrough(line, position, true);
-    const auto [left, right] = characterEdges(run, position);
-    const qreal origin = sideMargin - scrollX() + run.x;
-    const int from = qRound(origin + left);
-    return QRect(from, lineBand.top(), qRound(origin + right) - from, lineBand.height());
 }
 
 TextView::Span PageView::lineAt(qsizetype position)
@@ -437,59 +443,6 @@ qsizetype PageView::pageStep(qsizetype position, int direction)
         setTop(m_lines->line(newTop).start);
     }
     return moveToLine(lineFrom(held, target - line));
-}
-
-qsizetype PageView::positionAt(const QPoint &point)
-{
-    const qsizetype row = static_cast<qsizetype>(std::floor(static_cast<double>(point.y() - m_box.m_topMargin) / m_pitch));
-    bool past = false;
-    const Line line = lineFrom(topLineOfView(), row, &past);
-    // Below the last line is the end of the text, as in Qt's own box.
-    if (row > 0 && past)
-        return m_model.length();
-    const qsizetype end = paragraphEnd(line);
-    if (m_wrap) {
-        const Run run = runForLine(line);
-        return hitInRun(run, point.x() - sideMargin - run.x, line.end, end);
-    }
-    const qreal x = point.x() - sideMargin + m_scrollX - paragraphStartX(line.paragraph);
-    const LineLayout::Run span = m_lines->runCovering(line.paragraph, x, x + 1);
-    const Run run{span.from, span.to, span.x, layoutFor(span.from, span.to, true)};
-    return hitInRun(run, x - span.x, end, end);
-}
-
-qsizetype PageView::characterAt(const QPoint &point)
-{
-    const qsizetype row = static_cast<qsizetype>(std::floor(static_cast<double>(point.y() - m_box.m_topMargin) / m_pitch));
-    bool past = false;
-    const Line line = lineFrom(topLineOfView(), row, &past);
-    if (row > 0 && past)
-        return m_model.length();
-    if (m_wrap) {
-        const Run run = runForLine(line);
-        return characterInRun(run, point.x() - sideMargin - run.x);
-    }
-    const qreal x = point.x() - sideMargin + m_scrollX - paragraphStartX(line.paragraph);
-    const LineLayout::Run span = m_lines->runCovering(line.paragraph, x, x + 1);
-    const Run run{span.from, span.to, span.x, layoutFor(span.from, span.to, true)};
-    return characterInRun(run, x - span.x);
-}
-
-// Whether a point is on the selected text itself, not merely level with it:
-// past the end of a line a press starts a new selection, as in Qt's boxes.
-bool PageView::onSelection(const QPoint &point)
-{
-    const qsizetype position = positionAt(point);
-    if (position < m_model.selection().start() || position > m_model.selection().end())
-        return false;
-    const qsizetype row = static_cast<qsizetype>(std::floor(static_cast<double>(point.y() - m_box.m_topMargin) / m_pitch));
-    bool past = false;
-    const Line line = lineFrom(topLineOfView(), row, &past);
-    if (row < 0 || past)
-        return false;
-    const Run run = runForLine(line);
-    const qreal left = sideMargin - scrollX() + run.x;
-    return point.x() >= left && point.x() <= left + run.layout->lineAt(0).naturalTextWidth();
 }
 
 // The point nearest to `point` where the text is in view: a selection

@@ -23,10 +23,6 @@ public:
     void reveal() override;
     void paint(QPainter &painter, const QRect &area) override;
 
-    qsizetype positionAt(const QPoint &point) override;
-    qsizetype characterAt(const QPoint &point) override;
-    QRect positionRect(qsizetype position) override;
-    QRect characterRect(qsizetype position) override;
     QRect lineRect(qsizetype line) override;
     Span lineAt(qsizetype position) override;
     qsizetype topLine() const override;
@@ -35,7 +31,6 @@ public:
     qsizetype verticalStep(qsizetype position, qsizetype lines) override;
     qsizetype pageStep(qsizetype position, int direction) override;
 
-    bool onSelection(const QPoint &point) override;
     QPoint insideText(const QPoint &point) const override;
     bool scrollsToward(const QPoint &point) const override;
     qsizetype autoScroll(const QPoint &point, int *interval) override;
@@ -46,6 +41,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    Placed placeOf(qsizetype position, bool character) override;
+    Placed placeAt(const QPoint &point) override;
 
 private:
     using Line = LineLayout::Line;
@@ -68,7 +67,6 @@ private:
     qreal scrollX() const { return m_wrap ? 0 : m_scrollX; }
     void setScrollX(qreal x);
     qsizetype paragraphEnd(const Line &line) const;
-    QRect band(int top) const;
 
     // A multi-line box keeps its text this far from its left and right
     // edges, as Qt's plain text box does.

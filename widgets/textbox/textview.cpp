@@ -111,6 +111,68 @@ void TextView::drawRun(QPainter &painter, const Run &run, qreal x, int top, bool
         run.layout->drawCursor(&painter, origin, static_cast<int>(drop - run.from), m_cursorWidth);
 }
 
+qsizetype TextView::positionAt(const QPoint &point)
+{
+    const Placed placed = placeAt(point);
+    // Below the last line is the end of the text, as in Qt's own boxes.
+    if (placed.below)
+        return m_model.length();
+    return hitInRun(placed.run, point.x() - placed.left, placed.lineEnd, placed.paragraphEnd);
+}
+
+qsizetype TextView::characterAt(const QPoint &point)
+{
+    const Placed placed = placeAt(point);
+    if (placed.below)
+        return m_model.length();
+    return characterInRun(placed.run, point.x() - placed.left);
+}
+
+qreal TextView::xOf(const Placed &placed, qsizetype position)
+{
+    if (!placed.run.layout)
+        return placed.left;
+    return placed.left + placed.run.layout->lineAt(0).cursorToX(static_cast<int>(position - placed.run.from));
+}
+
+QRect TextView::positionRect(qsizetype position)
+{
+    const Placed placed = placeOf(position, false);
+    return QRect(static_cast<int>(std::floor(xOf(placed, position))), placed.top, m_cursorWidth, m_height);
+}
+
+QRect TextView::characterRect(qsizetype position)
+{
+    const bool hasWidth = position < m_model.length() && m_model.text().at(position) != u'\n';
+    const Placed placed = placeOf(position, hasWidth);
+    const QRect line = band(placed.top);
+    if (!hasWidth || !placed.run.layout)
+        return QRect(qRound(xOf(placed, position)), line.top(), 0, line.height());
+    const auto [left, right] = characterEdges(placed.run, position);
+    const int from = qRound(placed.left + left);
+    return QRect(from, line.top(), qRound(placed.left + right) - from, line.height());
+}
+
+bool TextView::onSelection(const QPoint &point)
+{
+    const qsizetype position = positionAt(point);
+    if (position < m_model.selection().start() || position > m_model.selection().end())
+        return false;
+    const Placed placed = placeAt(point);
+    if (placed.above || placed.below)
+        return false;
+    return point.x() >= placed.left
+           && point.x() <= placed.left + placed.run.layout->lineAt(0).naturalTextWidth();
+}
+
+QRect TextView::band(int top) const
+{
+    const auto sample = oneLineLayout(u"x", m_box.font());
+    const QTextLine text = sample->lineAt(0);
+    const int height = static_cast<int>(std::ceil(text.ascent() + text.descent()));
+    return QRect(0, top + m_ascent - qRound(text.ascent()), m_box.viewport()->width(), height);
+}
+
 qsizetype TextView::hitInRun(const Run &run, qreal x, qsizetype lineEnd, qsizetype paragraphEnd) const
 {
     const QTextLine line = run.layout->lineAt(0);

@@ -47,14 +47,18 @@ public:
 
     // Where a click at a point of the viewport puts the cursor, and which
     // character's box holds the point.
-    virtual qsizetype positionAt(const QPoint &point) = 0;
-    virtual qsizetype characterAt(const QPoint &point) = 0;
+    qsizetype positionAt(const QPoint &point);
+    qsizetype characterAt(const QPoint &point);
     // Where the cursor is drawn at `position`, in the viewport.
-    virtual QRect positionRect(qsizetype position) = 0;
+    QRect positionRect(qsizetype position);
     // The box a character takes in the viewport: where its glyph is drawn,
     // as tall as its line's letters. A line break and the end of the text
     // have no width, but their place.
-    virtual QRect characterRect(qsizetype position) = 0;
+    QRect characterRect(qsizetype position);
+    // Whether a point is on the selected text itself, not merely level with
+    // it: past the end of a line a press starts a new selection, as in Qt's
+    // boxes.
+    bool onSelection(const QPoint &point);
     // The band the letters of a line take in the viewport, the lines
     // numbered from the first.
     virtual QRect lineRect(qsizetype line) = 0;
@@ -69,8 +73,6 @@ public:
     virtual qsizetype verticalStep(qsizetype position, qsizetype lines) = 0;
     virtual qsizetype pageStep(qsizetype position, int direction) = 0;
 
-    // Whether a point is on the selected text itself, not merely level with it.
-    virtual bool onSelection(const QPoint &point) = 0;
     // The point nearest to `point` where the text is in view.
     virtual QPoint insideText(const QPoint &point) const = 0;
     // Whether a selection dragged with the pointer at `point` scrolls
@@ -102,6 +104,29 @@ protected:
         qreal x = 0;
         QTextLayout *layout = nullptr;
     };
+
+    // A run as it is drawn: the x of its layout's origin and the top of its
+    // line in the viewport, and where its line and its paragraph end. A
+    // place that is not laid out has no layout, and stands at `left`, far
+    // outside the view.
+    struct Placed {
+        Run run;
+        qreal left = 0;
+        int top = 0;
+        qsizetype lineEnd = 0;
+        qsizetype paragraphEnd = 0;
+        // A point below the last line, or above the first.
+        bool below = false;
+        bool above = false;
+    };
+    // The run that holds a place, or with `character` the character that
+    // starts there; and the run under a point of the viewport.
+    virtual Placed placeOf(qsizetype position, bool character) = 0;
+    virtual Placed placeAt(const QPoint &point) = 0;
+    // The x of a place in a run as it is drawn.
+    static qreal xOf(const Placed &placed, qsizetype position);
+    // The band the letters take in a line whose top is at `top`.
+    QRect band(int top) const;
 
     // The layout of [from, to), kept while the text and preedit stay; a
     // cursor at `to` belongs to it when `holdsEnd`, which is where the text
