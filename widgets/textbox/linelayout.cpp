@@ -12,33 +12,6 @@
 namespace quorvin {
 namespace {
 
-// A wrapped paragraph is broken into lines this many characters at a time:
-// enough for dozens of lines, little enough to shape in well under a
-// millisecond.
-constexpr qsizetype pieceLength = 4096;
-// A line no further than this below lines already broken is reached by
-// breaking on from them; one further away is broken from near itself.
-constexpr qsizetype exactReach = 32768;
-// How far before a far line its breaking starts, so that the lines have met
-// those breaking from above would give long before they come into view.
-constexpr qsizetype anchorDistance = 2048;
-// Lines broken in one go are kept in stretches no longer than this, so an
-// edit moves the starts of few of them.
-constexpr qsizetype maxSegment = 65536;
-// Breaking on from a line start into lines known further down that it
-// does not meet stops this far from where it started (in ordinary text it
-// meets them within a line or two; in one long word it may never), and
-// what is known beyond is estimated until it is wanted.
-constexpr qsizetype maxRun = 2 * pieceLength;
-
-// An unwrapped paragraph longer than this is measured in chunks of about
-// this length, and drawn a chunk or two at a time.
-constexpr qsizetype chunkLength = 1024;
-// Its chunks this far from its start are measured in order as they are
-// needed, so positions there are exact; beyond, those not measured are
-// estimated.
-constexpr qsizetype exactWidthReach = 32768;
-
 // Texts up to this long are laid out whole while the program waits, so
 // their scroll bars are exact; longer ones keep their estimates, and the
 // program's time for what is shown.
@@ -133,6 +106,25 @@ namespace {
 // piece at a time, its stretches kept in a SumTree.
 class Breaker {
 public:
+    // A wrapped paragraph is broken into lines this many characters at a time:
+    // enough for dozens of lines, little enough to shape in well under a
+    // millisecond.
+    static constexpr qsizetype pieceLength = 4096;
+    // A line no further than this below lines already broken is reached by
+    // breaking on from them; one further away is broken from near itself.
+    static constexpr qsizetype exactReach = 32768;
+    // How far before a far line its breaking starts, so that the lines have met
+    // those breaking from above would give long before they come into view.
+    static constexpr qsizetype anchorDistance = 2048;
+    // Lines broken in one go are kept in stretches no longer than this, so an
+    // edit moves the starts of few of them.
+    static constexpr qsizetype maxSegment = 65536;
+    // Breaking on from a line start into lines known further down that it
+    // does not meet stops this far from where it started (in ordinary text it
+    // meets them within a line or two; in one long word it may never), and
+    // what is known beyond is estimated until it is wanted.
+    static constexpr qsizetype maxRun = 2 * pieceLength;
+
     Breaker(const TextStore &text, qsizetype start, qsizetype length, const QFont &font, qreal width,
             SumTree<Segment, SegmentSum> &segments)
         : m_text(text), m_start(start), m_length(length), m_font(font), m_width(width), m_segments(segments)
@@ -465,6 +457,136 @@ private:
 
 } // namespace
 
+namespace {
+
+// A long unwrapped paragraph's chunks, measured where they are needed.
+class Measurer {
+public:
+    // An unwrapped paragraph longer than this is measured in chunks of about
+    // this length, and drawn a chunk or two at a time.
+    static constexpr qsizetype chunkLength = 1024;
+    // Its chunks this far from its start are measured in order as they are
+    // needed, so positions there are exact; beyond, those not measured are
+    // estimated.
+    static constexpr qsizetype exactWidthReach = 32768;
+
+    Measurer(const TextStore &text, qsizetype start, qsizetype length, Qt::LayoutDirection direction,
+             const QFont &font, qreal averageWidth, SumTree<Chunk, ChunkSum> &chunks)
+        : m_text(text), m_start(start), m_length(length), m_direction(direction), m_font(font),
+          m_averageWidth(averageWidth), m_chunks(chunks)
+    {
+    }
+
+    // The chunk that holds `offset`, measured: its index.
+    std::size_t measuredAt(qsizetype offset)
+    {
+        if (offset <= exactWidthReach)
+            measureThrough(offset);
+        auto found = seek(offset);
+        const Chunk &chunk = m_chunks.at(found.index);
+        if (chunk.measured)
+            return found.index;
+        carve(found.index, found.before.units, offset);
+        return seek(offset).index;
+    }
+
+    // The chunk where a distance `distance` from the paragraph's start
+    // falls, measured: its index.
+    std::size_t measuredAtDistance(qreal distance)
+    {
+        auto found = m_chunks.seek([distance](const ChunkSum &s) { return s.width > distance; });
+        if (found.index == m_chunks.size()) {
+            found.index = m_chunks.size() - 1;
+            found.before = m_chunks.before(found.index);
+        }
+        const Chunk &chunk = m_chunks.at(found.index);
+        if (chunk.measured)
+            return found.index;
+        if (found.before.units <= exactWidthReach) {
+            measureThrough(found.before.units);
+            return measuredAtDistance(distance);
+        }
+        const qsizetype offset = found.before.units
+                                 + qBound<qsizetype>(0, static_cast<qsizetype>((distance - found.before.width) / m_averageWidth),
+                                                     chunk.units - 1);
+        carve(found.index, found.before.units, offset);
+        return seek(offset).index;
+    }
+
+    SumTree<Chunk, ChunkSum>::Found seek(qsizetype offset) const
+    {
+        auto found = m_chunks.seek([offset](const ChunkSum &s) { return s.units > offset; });
+        if (found.index == m_chunks.size()) {
+            found.index = m_chunks.size() - 1;
+            found.before = m_chunks.before(found.index);
+        }
+        return found;
+    }
+
+    std::unique_ptr<QTextLayout> layout(qsizetype from, qsizetype to) const
+    {
+        return oneLineLayout(m_text.text(m_start + from, m_start + to), m_font, m_direction);
+    }
+
+private:
+    // Measures every chunk from the paragraph's start through `offset`.
+    void measureThrough(qsizetype offset)
+    {
+        for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+            const qsizetype start = m_chunks.before(i).units;
+            if (start > offset)
+                break;
+            if (!m_chunks.at(i).measured)
+                carve(i, start, start);
+        }
+    }
+
+    // Measures a chunk of the estimated stretch `index`, which starts at
+    // `start`, around `offset`: cut where the paragraph can be cut.
+    void carve(std::size_t index, qsizetype start, qsizetype offset)
+    {
+        const Chunk &estimated = m_chunks.at(index);
+        const qsizetype end = start + estimated.units;
+        const auto cut = [this, start, end](qsizetype at, bool forward) {
+            if (at <= start || at >= end)
+                return qBound(start, at, end);
+            return qBound(start, layoutCut(m_text, m_start + at, m_start, m_start + m_length, m_direction, forward) - m_start,
+                          end);
+        };
+        qsizetype from = start;
+        qsizetype to = end;
+        if (end - start > 2 * chunkLength) {
+            if (offset - start >= chunkLength / 2)
+                from = cut(offset - chunkLength / 2, false);
+            to = cut(qMax(from + chunkLength, offset + chunkLength / 2), true);
+            // No sliver is left estimated beside a measured chunk.
+            if (end - to < chunkLength / 4)
+                to = end;
+            if (from - start < chunkLength / 4)
+                from = start;
+            if (to <= offset)
+                to = qMin(end, offset + 1);
+        }
+        std::vector<Chunk> replacement;
+        if (from > start)
+            replacement.push_back({from - start, static_cast<qreal>(from - start) * m_averageWidth, false});
+        replacement.push_back({to - from, layout(from, to)->lineAt(0).naturalTextWidth(), true});
+        if (end > to)
+            replacement.push_back({end - to, static_cast<qreal>(end - to) * m_averageWidth, false});
+        m_chunks.replace(index, index + 1, std::move(replacement));
+    }
+
+    const TextStore &m_text;
+    qsizetype m_start;
+    qsizetype m_length;
+    Qt::LayoutDirection m_direction;
+    const QFont &m_font;
+    qreal m_averageWidth;
+    SumTree<Chunk, ChunkSum> &m_chunks;
+};
+
+} // namespace
+
 // Nothing is measured until the view gives its face.
 LineLayout::LineLayout(const TextStore &text) : m_text(text)
 {
@@ -515,7 +637,7 @@ LineLayout::Block LineLayout::freshParagraph(qsizetype paragraph) const
     block.isGap = false;
     block.rightToLeft = m_text.paragraphDirection(paragraph) == Qt::RightToLeft;
     if (wraps()) {
-        if (length <= pieceLength) {
+        if (length <= Breaker::pieceLength) {
             const std::vector<qsizetype> starts = breakLines(m_text.text(start, end), m_font, m_wrapWidth);
             block.lines = static_cast<qsizetype>(starts.size());
             if (block.lines > 1) {
@@ -541,7 +663,7 @@ LineLayout::Block LineLayout::freshParagraph(qsizetype paragraph) const
         return block;
     }
     block.lines = 1;
-    if (length <= chunkLength) {
+    if (length <= Measurer::chunkLength) {
         block.width = naturalWidth(m_text.text(start, end), m_font,
                                    block.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     } else {
@@ -632,7 +754,7 @@ void LineLayout::update(const TextChange &change)
         const bool turned = (m_text.paragraphDirection(paragraph) == Qt::RightToLeft) != block.rightToLeft;
         Paragraph *detail = block.detail.get();
         const bool keepsDetail = !turned && detail
-                                 && (wraps() ? length > pieceLength : length > chunkLength);
+                                 && (wraps() ? length > Breaker::pieceLength : length > Measurer::chunkLength);
         if (!keepsDetail) {
             // Short, or turned round: laid out afresh.
             std::vector<Block> replacement;
@@ -763,127 +885,6 @@ qreal LineLayout::widestRightToLeft()
     return m_blocks.summary().widestRightToLeft;
 }
 
-namespace {
-
-// A long unwrapped paragraph's chunks, measured where they are needed.
-class Measurer {
-public:
-    Measurer(const TextStore &text, qsizetype start, qsizetype length, Qt::LayoutDirection direction,
-             const QFont &font, qreal averageWidth, SumTree<Chunk, ChunkSum> &chunks)
-        : m_text(text), m_start(start), m_length(length), m_direction(direction), m_font(font),
-          m_averageWidth(averageWidth), m_chunks(chunks)
-    {
-    }
-
-    // The chunk that holds `offset`, measured: its index.
-    std::size_t measuredAt(qsizetype offset)
-    {
-        if (offset <= exactWidthReach)
-            measureThrough(offset);
-        auto found = seek(offset);
-        const Chunk &chunk = m_chunks.at(found.index);
-        if (chunk.measured)
-            return found.index;
-        carve(found.index, found.before.units, offset);
-        return seek(offset).index;
-    }
-
-    // The chunk where a distance `distance` from the paragraph's start
-    // falls, measured: its index.
-    std::size_t measuredAtDistance(qreal distance)
-    {
-        auto found = m_chunks.seek([distance](const ChunkSum &s) { return s.width > distance; });
-        if (found.index == m_chunks.size()) {
-            found.index = m_chunks.size() - 1;
-            found.before = m_chunks.before(found.index);
-        }
-        const Chunk &chunk = m_chunks.at(found.index);
-        if (chunk.measured)
-            return found.index;
-        if (found.before.units <= exactWidthReach) {
-            measureThrough(found.before.units);
-            return measuredAtDistance(distance);
-        }
-        const qsizetype offset = found.before.units
-                                 + qBound<qsizetype>(0, static_cast<qsizetype>((distance - found.before.width) / m_averageWidth),
-                                                     chunk.units - 1);
-        carve(found.index, found.before.units, offset);
-        return seek(offset).index;
-    }
-
-    SumTree<Chunk, ChunkSum>::Found seek(qsizetype offset) const
-    {
-        auto found = m_chunks.seek([offset](const ChunkSum &s) { return s.units > offset; });
-        if (found.index == m_chunks.size()) {
-            found.index = m_chunks.size() - 1;
-            found.before = m_chunks.before(found.index);
-        }
-        return found;
-    }
-
-    std::unique_ptr<QTextLayout> layout(qsizetype from, qsizetype to) const
-    {
-        return oneLineLayout(m_text.text(m_start + from, m_start + to), m_font, m_direction);
-    }
-
-private:
-    // Measures every chunk from the paragraph's start through `offset`.
-    void measureThrough(qsizetype offset)
-    {
-        for (std::size_t i = 0; i < m_chunks.size(); ++i) {
-            const qsizetype start = m_chunks.before(i).units;
-            if (start > offset)
-                break;
-            if (!m_chunks.at(i).measured)
-                carve(i, start, start);
-        }
-    }
-
-    // Measures a chunk of the estimated stretch `index`, which starts at
-    // `start`, around `offset`: cut where the paragraph can be cut.
-    void carve(std::size_t index, qsizetype start, qsizetype offset)
-    {
-        const Chunk &estimated = m_chunks.at(index);
-        const qsizetype end = start + estimated.units;
-        const auto cut = [this, start, end](qsizetype at, bool forward) {
-            if (at <= start || at >= end)
-                return qBound(start, at, end);
-            return qBound(start, layoutCut(m_text, m_start + at, m_start, m_start + m_length, m_direction, forward) - m_start,
-                          end);
-        };
-        qsizetype from = start;
-        qsizetype to = end;
-        if (end - start > 2 * chunkLength) {
-            if (offset - start >= chunkLength / 2)
-                from = cut(offset - chunkLength / 2, false);
-            to = cut(qMax(from + chunkLength, offset + chunkLength / 2), true);
-            // No sliver is left estimated beside a measured chunk.
-            if (end - to < chunkLength / 4)
-                to = end;
-            if (from - start < chunkLength / 4)
-                from = start;
-            if (to <= offset)
-                to = qMin(end, offset + 1);
-        }
-        std::vector<Chunk> replacement;
-        if (from > start)
-            replacement.push_back({from - start, static_cast<qreal>(from - start) * m_averageWidth, false});
-        replacement.push_back({to - from, layout(from, to)->lineAt(0).naturalTextWidth(), true});
-        if (end > to)
-            replacement.push_back({end - to, static_cast<qreal>(end - to) * m_averageWidth, false});
-        m_chunks.replace(index, index + 1, std::move(replacement));
-    }
-
-    const TextStore &m_text;
-    qsizetype m_start;
-    qsizetype m_length;
-    Qt::LayoutDirection m_direction;
-    const QFont &m_font;
-    qreal m_averageWidth;
-    SumTree<Chunk, ChunkSum> &m_chunks;
-};
-
-} // namespace
 
 qreal LineLayout::xOf(qsizetype position)
 {

@@ -11,13 +11,6 @@
 #include <cmath>
 
 namespace quorvin {
-namespace {
-
-// A line edit leaves this much room around its text inside its frame.
-constexpr int horizontalMargin = 2;
-constexpr int verticalMargin = 1;
-
-} // namespace
 
 QStyleOptionFrame lineEditFrame(const QWidget *box)
 {
@@ -70,7 +63,7 @@ void LineView::follow(const TextChange &change)
 
 int LineView::textWidth() const
 {
-    return m_box.viewport()->width() - 2 * horizontalMargin;
+    return m_box.viewport()->width() - 2 * lineEditHorizontalMargin;
 }
 
 int LineView::top() const
@@ -208,7 +201,7 @@ void LineView::reveal()
 void LineView::paint(QPainter &painter, const QRect &)
 {
     const Run shown = run();
-    drawRun(painter, shown, horizontalMargin + shown.x, top(), true);
+    drawRun(painter, shown, lineEditHorizontalMargin + shown.x, top(), true);
 }
 
 // A place that is not laid out is far outside the view, at the side of the
@@ -230,7 +223,7 @@ LineView::Placed LineView::placeAt(const QPoint &)
     const Run shown = run();
     Placed placed;
     placed.run = shown;
-    placed.left = horizontalMargin + shown.x;
+    placed.left = lineEditHorizontalMargin + shown.x;
     placed.top = top();
     placed.lineEnd = placed.paragraphEnd = shown.to;
     return placed;
@@ -238,8 +231,8 @@ LineView::Placed LineView::placeAt(const QPoint &)
 
 QPoint LineView::insideText(const QPoint &point) const
 {
-    const int right = m_box.viewport()->width() - horizontalMargin - m_cursorWidth;
-    return {qBound(horizontalMargin, point.x(), qMax(horizontalMargin, right)), point.y()};
+    const int right = m_box.viewport()->width() - lineEditHorizontalMargin - m_cursorWidth;
+    return {qBound(lineEditHorizontalMargin, point.x(), qMax(lineEditHorizontalMargin, right)), point.y()};
 }
 
 // Past either end of the text, not only past the box: the pointer held in
@@ -267,24 +260,6 @@ qsizetype LineView::autoScroll(const QPoint &point, int *interval)
         beyond = m_box.step(edge, backwards ? -1 : +1, false);
     }
     return beyond;
-}
-
-QSize LineView::sizeHint() const
-{
-    const QFontMetrics metrics(m_box.font());
-    const int height = qMax(metrics.height(), 14) + 2 * verticalMargin;
-    const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * horizontalMargin;
-    const QStyleOptionFrame option = lineEditFrame(&m_box);
-    return m_box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), &m_box);
-}
-
-QSize LineView::minimumSizeHint() const
-{
-    const QFontMetrics metrics(m_box.font());
-    const int height = metrics.height() + 2 * verticalMargin;
-    const int width = metrics.maxWidth() + 2 * horizontalMargin;
-    const QStyleOptionFrame option = lineEditFrame(&m_box);
-    return m_box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), &m_box);
 }
 
 } // namespace quorvin

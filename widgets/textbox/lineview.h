@@ -6,8 +6,11 @@
 
 namespace quorvin {
 
-// A single-line box is measured and drawn as Qt measures and draws a line edit.
+// A single-line box is measured and drawn as Qt measures and draws a line
+// edit: its frame, and the room a line edit leaves around its text inside it.
 QStyleOptionFrame lineEditFrame(const QWidget *box);
+constexpr int lineEditHorizontalMargin = 2;
+constexpr int lineEditVerticalMargin = 1;
 
 // The single-line view: one line, scrolled by pixels as a line edit
 // scrolls its line. What is laid out is only a stretch of the line that
@@ -35,9 +38,6 @@ public:
     bool scrollsToward(const QPoint &point) const override;
     qsizetype autoScroll(const QPoint &point, int *interval) override;
     bool revealsWhileSelecting() const override { return true; }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     Placed placeOf(qsizetype position, bool character) override;

@@ -483,14 +483,4 @@ qsizetype PageView::autoScroll(const QPoint &point, int *interval)
     return positionAt(insideText(point));
 }
 
-QSize PageView::sizeHint() const
-{
-    return m_box.QAbstractScrollArea::sizeHint();
-}
-
-QSize PageView::minimumSizeHint() const
-{
-    return m_box.QAbstractScrollArea::minimumSizeHint();
-}
-
 } // namespace quorvin

@@ -39,9 +39,6 @@ public:
     bool layOutSome() override;
     void scrolled() override;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     Placed placeOf(qsizetype position, bool character) override;
     Placed placeAt(const QPoint &point) override;

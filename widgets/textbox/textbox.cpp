@@ -5,6 +5,7 @@
 #include "widgets/textbox/textboxaccessible.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -271,6 +272,24 @@ bool TextBox::event(QEvent *event)
         }
     }
     return QAbstractScrollArea::event(event);
+}
+
+QSize LineBox::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int height = qMax(metrics.height(), 14) + 2 * lineEditVerticalMargin;
+    const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * lineEditHorizontalMargin;
+    const QStyleOptionFrame option = lineEditFrame(this);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+}
+
+QSize LineBox::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int height = metrics.height() + 2 * lineEditVerticalMargin;
+    const int width = metrics.maxWidth() + 2 * lineEditHorizontalMargin;
+    const QStyleOptionFrame option = lineEditFrame(this);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
 }
 
 bool LineBox::event(QEvent *event)

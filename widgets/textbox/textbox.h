@@ -142,8 +142,6 @@ public:
     qsizetype positionAt(const QPoint &point) { return m_view->positionAt(point); }
     qsizetype characterAt(const QPoint &point) { return m_view->characterAt(point); }
 
-    QSize sizeHint() const override { return m_view->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_view->minimumSizeHint(); }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -250,6 +248,8 @@ public:
     explicit LineBox(QWidget *parent = nullptr);
 
     void paste() override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent *event) override;

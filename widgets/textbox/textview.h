@@ -89,9 +89,6 @@ public:
     // The scroll bars were moved.
     virtual void scrolled() {}
 
-    virtual QSize sizeHint() const = 0;
-    virtual QSize minimumSizeHint() const = 0;
-
     // The preedit or the face changed: no run laid out can be used again.
     void invalidate();
 
