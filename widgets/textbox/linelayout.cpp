@@ -494,23 +494,28 @@ public:
     // falls, measured: its index.
     std::size_t measuredAtDistance(qreal distance)
     {
-        auto found = m_chunks.seek([distance](const ChunkSum &s) { return s.width > distance; });
-        if (found.index == m_chunks.size()) {
-            found.index = m_chunks.size() - 1;
-            found.before = m_chunks.before(found.index);
+        // Measuring moves what follows: the distance is looked for again
+        // among what is then measured, twice at the most.
+        for (int attempt = 0;; ++attempt) {
+            auto found = m_chunks.seek([distance](const ChunkSum &s) { return s.width > distance; });
+            if (found.index == m_chunks.size()) {
+                found.index = m_chunks.size() - 1;
+                found.before = m_chunks.before(found.index);
+            }
+            const Chunk &chunk = m_chunks.at(found.index);
+            if (chunk.measured || attempt == 2)
+                return found.index;
+            const qsizetype offset =
+                found.before.units
+                + qBound<qsizetype>(0, static_cast<qsizetype>((distance - found.before.width) / m_averageWidth),
+                                    chunk.units - 1);
+            // Near the paragraph's start, what comes before is measured too,
+            // so the distance there is exact.
+            if (offset <= exactWidthReach)
+                measureThrough(offset);
+            else
+                carve(found.index, found.before.units, offset);
         }
-        const Chunk &chunk = m_chunks.at(found.index);
-        if (chunk.measured)
-            return found.index;
-        if (found.before.units <= exactWidthReach) {
-            measureThrough(found.before.units);
-            return measuredAtDistance(distance);
-        }
-        const qsizetype offset = found.before.units
-                                 + qBound<qsizetype>(0, static_cast<qsizetype>((distance - found.before.width) / m_averageWidth),
-                                                     chunk.units - 1);
-        carve(found.index, found.before.units, offset);
-        return seek(offset).index;
     }
 
     SumTree<Chunk, ChunkSum>::Found seek(qsizetype offset) const
