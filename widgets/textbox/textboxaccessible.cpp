@@ -21,7 +21,7 @@ using Span = TextBox::Span;
 // in part: a screen reader's question costs the same in a text of a million
 // characters as in a short one.
 constexpr qsizetype firstReach = 64;
-constexpr qsizetype widestReach = 16384;
+constexpr qsizetype widestReach = 4096;
 
 // Qt's text interfaces count in int: a text longer than that is told as far
 // as they can count.

@@ -334,9 +334,9 @@ TEST_P(LongTextTest, PastedMillionCharactersSurviveWhole)
         EXPECT_GT(lines.size(), 1000);
     } else {
         EXPECT_EQ(box->positionRect(0).top(), cursor.top());
-        EXPECT_EQ(lines.size(), (pasted.size() + 16'383) / 16'384);
+        EXPECT_EQ(lines.size(), (pasted.size() + 4'095) / 4'096);
         for (const QString &part : lines)
-            ASSERT_LE(part.size(), 16'384);
+            ASSERT_LE(part.size(), 4'096);
     }
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(box->text().isEmpty());

@@ -231,7 +231,7 @@ class QueryTest : public AccessibleTest, public ::testing::WithParamInterface<Qu
 // of the offset asked about, and the longest part of a line or paragraph it
 // is told: a question costs the same in a text of any length, and a longer
 // word, sentence, line or paragraph is told in part.
-constexpr int lookReach = 16'384;
+constexpr int lookReach = 4'096;
 
 // Every question a screen reader asks, at the start, the middle and the end
 // of the text, for every boundary: each is answered, inside the text, with
