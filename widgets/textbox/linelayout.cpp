@@ -15,7 +15,7 @@ namespace {
 // Texts up to this long are laid out whole while the program waits, so
 // their scroll bars are exact; longer ones keep their estimates, and the
 // program's time for what is shown.
-constexpr qsizetype idleLimit = qsizetype(1) << 18;
+constexpr qsizetype idleLimit = qsizetype(1) << 15;
 
 } // namespace
 
@@ -112,7 +112,7 @@ public:
     static constexpr qsizetype pieceLength = 4096;
     // A line no further than this below lines already broken is reached by
     // breaking on from them; one further away is broken from near itself.
-    static constexpr qsizetype exactReach = 32768;
+    static constexpr qsizetype exactReach = 2 * pieceLength;
     // How far before a far line its breaking starts, so that the lines have met
     // those breaking from above would give long before they come into view.
     static constexpr qsizetype anchorDistance = 2048;

@@ -138,10 +138,11 @@ TEST_F(LineLayoutTest, AFarLineIsFoundAtOnceAndTheLinesFromTheTopMeetIt)
 // left is done the lines are what laying the whole text out afresh gives.
 TEST_F(LineLayoutTest, EditsGiveTheSameLinesAsAFreshLayout)
 {
-    LineLayout &edited = wrapped(words(6000, 4) + QString(60'000, QLatin1Char('x')) + words(6000, 5));
+    // Within what the program lays out whole while it waits.
+    LineLayout &edited = wrapped(words(3000, 4) + QString(10'000, QLatin1Char('x')) + words(3000, 5));
     edited.lineAt(model.length());
     std::mt19937 random(7);
-    const QStringList pieces = {"", "w", "word ", "            ", QString(700, QLatin1Char('y')), "\n", "two\nlines "};
+    const QStringList pieces = {"", "w", "word ", "            ", QString(400, QLatin1Char('y')), "\n", "two\nlines "};
     for (int i = 0; i < 150; ++i) {
         const auto from = static_cast<qsizetype>(random() % static_cast<unsigned>(model.length() + 1));
         const qsizetype to = qMin(model.length(), from + static_cast<qsizetype>(random() % 40));
@@ -181,11 +182,11 @@ TEST_F(LineLayoutTest, EditsGiveTheSameLinesAsAFreshLayout)
 // of the word has been broken again.
 TEST_F(LineLayoutTest, TypingAtTheEndWhileOldLinesStandInIsCovered)
 {
-    LineLayout &edited = wrapped(words(600, 9) + QString(200'000, QLatin1Char('x')));
+    LineLayout &edited = wrapped(words(600, 9) + QString(30'000, QLatin1Char('x')));
     while (edited.layOutSome(1000)) {
     }
     // Wider letters put into the long word move every line after them.
-    edit(30'000, 30'000, QStringLiteral("wwwwwww"));
+    edit(10'000, 10'000, QStringLiteral("wwwwwww"));
     ASSERT_TRUE(edited.layOutSome(0)) << "the word is broken again at once; the case needs lines standing in";
 
     const qsizetype end = model.length();
@@ -205,12 +206,12 @@ TEST_F(LineLayoutTest, TypingAtTheEndWhileOldLinesStandInIsCovered)
 // line starts again and nothing is left to do.
 TEST_F(LineLayoutTest, AnEditInOrdinaryTextMeetsTheOldLinesAgainAtOnce)
 {
-    LineLayout &edited = wrapped(words(40'000, 8));
+    LineLayout &edited = wrapped(words(30'000, 8));
     while (edited.layOutSome(1000)) {
     }
     const qsizetype before = edited.count();
 
-    edit(20'000, 20'000, QStringLiteral("harbour "));
+    edit(15'000, 15'000, QStringLiteral("harbour "));
 
     EXPECT_FALSE(edited.layOutSome(0));
     EXPECT_LE(qAbs(edited.count() - before), 1);
