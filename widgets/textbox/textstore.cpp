@@ -47,9 +47,10 @@ Strength strengthOf(char32_t c)
 
 // The first strong character of text[from, to) outside isolates, read one
 // by one: its offset and whether it runs right to left; -1 for none.
-qsizetype firstStrong(QStringView text, qsizetype from, bool *rightToLeft)
+// `depth` is how deep in isolates the text starts, and is left as deep as
+// it ends.
+qsizetype firstStrong(QStringView text, qsizetype from, bool *rightToLeft, int *depth)
 {
-    int depth = 0;
     for (qsizetype i = from; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
         const qsizetype at = i;
@@ -59,14 +60,14 @@ qsizetype firstStrong(QStringView text, qsizetype from, bool *rightToLeft)
         }
         switch (strengthOf(c)) {
         case Strength::IsolateStart:
-            ++depth;
+            ++*depth;
             break;
         case Strength::IsolateEnd:
-            depth = qMax(0, depth - 1);
+            *depth = qMax(0, *depth - 1);
             break;
         case Strength::LeftToRight:
         case Strength::RightToLeft:
-            if (depth == 0) {
+            if (*depth == 0) {
                 *rightToLeft = strengthOf(c) == Strength::RightToLeft;
                 return at;
             }
@@ -183,7 +184,8 @@ TextLeaf TextLeaf::make(std::shared_ptr<const void> owner, const char16_t *data,
             break;
     }
     bool rightToLeft = false;
-    const qsizetype strong = firstStrong(leaf.view(), candidate, &rightToLeft);
+    int depth = 0;
+    const qsizetype strong = firstStrong(leaf.view(), candidate, &rightToLeft, &depth);
     leaf.strong = static_cast<qint32>(strong);
     leaf.rightToLeft = rightToLeft;
     return leaf;
@@ -338,9 +340,14 @@ Qt::LayoutDirection TextStore::paragraphDirection(qsizetype paragraph) const
     // With an isolate about, the characters are read one by one; otherwise
     // each leaf already knows its first strong character.
     const auto readFrom = [this, end](qsizetype from) {
+        int depth = 0;
         bool rightToLeft = false;
-        const QString text = this->text(from, end);
-        return firstStrong(text, 0, &rightToLeft) >= 0 && rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        bool found = false;
+        read(from, end, [&](QStringView piece) {
+            found = firstStrong(piece, 0, &rightToLeft, &depth) >= 0;
+            return !found;
+        });
+        return found && rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     };
     const auto found = m_leaves.seek([start](const TextSummary &s) { return s.units > start; });
     const TextLeaf &first = m_leaves.at(found.index);
@@ -351,8 +358,9 @@ Qt::LayoutDirection TextStore::paragraphDirection(qsizetype paragraph) const
         bool rightToLeft = first.rightToLeft;
         qsizetype at = first.strong;
         // The leaf's first strong character may belong to the paragraph before.
+        int depth = 0;
         if (at < offset)
-            at = firstStrong(first.view(), offset, &rightToLeft);
+            at = firstStrong(first.view(), offset, &rightToLeft, &depth);
         if (at >= 0)
             return found.before.units + at < end && rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
     }
