@@ -252,12 +252,18 @@ INSTANTIATE_TEST_SUITE_P(
         OneFieldCase{"BlanksInDescription", "txtDescription", "  ", R"(<META name="description" content="  ">)"}),
     [](const ::testing::TestParamInfo<OneFieldCase> &paramInfo) { return paramInfo.param.name; });
 
+// Cleared as a program sets a Windows edit box, a field keeps nothing to
+// undo: Ctrl+Z brings nothing back.
 TEST_F(MainWindowTest, ClearFormEmptiesEveryFieldSoBuildGivesTheMessage)
 {
     for (const char *field : {"txtTitle", "txtKeyWords", "txtDescription", "txtAuthor"})
         QTest::keyClicks(control(field), QStringLiteral("text"));
 
     QTest::mouseClick(control("Command2"), Qt::LeftButton);
+    for (const char *field : {"txtTitle", "txtKeyWords", "txtDescription", "txtAuthor"}) {
+        QTest::keyClick(control(field), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(control<TextBox>(field)->text().isEmpty()) << field;
+    }
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
 
     EXPECT_EQ(fakes.messages.shown, std::vector<std::u16string>{emptyFieldsMessage});
