@@ -10,7 +10,25 @@
 #include <QPointer>
 #include <QWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace quorvin {
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    // glibc raises the size from which it maps a block of its own to that
+    // of the largest mapped block freed, and keeps the heap's free top up to
+    // twice that. After a Build Tags of long fields, copies a few megabytes
+    // long then come from the heap and stay resident once freed. Fixed at
+    // glibc's own starting value, large blocks are mapped and unmapped.
+    constexpr int threshold = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, threshold);
+    mallopt(M_TRIM_THRESHOLD, threshold);
+#endif
+}
 
 void applyIdentity()
 {

@@ -85,6 +85,7 @@ void releaseMessages(bool triedSeveral)
 
 int run(int argc, char *argv[], const std::function<void(QWidget *)> &shown)
 {
+    returnFreedMemory();
     // Qt reads a command line of its own; it sees only the choice of platform.
     std::vector<std::string> given;
     for (int i = 1; i < argc; ++i)

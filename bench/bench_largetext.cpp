@@ -59,6 +59,7 @@ double buildMilliseconds(int length)
 int main(int argc, char *argv[])
 {
     bench::BenchApplication application(argc, argv);
+    quorvin::returnFreedMemory();
     quorvin::applyIdentity();
     for (int length : {100'000, 1'000'000}) {
         std::vector<double> runs;

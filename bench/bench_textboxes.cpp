@@ -67,6 +67,8 @@ int main(int argc, char *argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "report") == 0)
         return bench::report(std::cin, std::cout);
+    // As the program runs.
+    quorvin::returnFreedMemory();
     bench::BenchApplication application(argc, argv);
     quorvin::applyIdentity();
     const int result = measure(QApplication::arguments());

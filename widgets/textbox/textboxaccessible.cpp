@@ -20,7 +20,10 @@ using Span = TextBox::Span;
 // into its edge. A word or sentence longer than the widest stretch is told
 // in part: a screen reader's question costs the same in a text of a million
 // characters as in a short one.
+// The first look is wide enough for most words and for most sentences, so
+// a question about one reads the text around it once.
 constexpr qsizetype firstReach = 64;
+constexpr qsizetype firstSentenceReach = 512;
 constexpr qsizetype widestReach = 4096;
 
 // Qt's text interfaces count in int: a text longer than that is told as far
@@ -45,7 +48,8 @@ std::vector<qsizetype> boundaries(const QString &stretch, QTextBoundaryFinder::B
 Span itemAt(const TextStore &text, QTextBoundaryFinder::BoundaryType type, qsizetype offset)
 {
     const qsizetype length = text.length();
-    for (qsizetype reach = firstReach;; reach *= 4) {
+    const qsizetype first = type == QTextBoundaryFinder::Sentence ? firstSentenceReach : firstReach;
+    for (qsizetype reach = first;; reach = qMin(widestReach, reach * 4)) {
         qsizetype from = qMax<qsizetype>(0, offset - reach);
         qsizetype to = qMin(length, offset + reach);
         // A character outside the Basic Multilingual Plane is never cut in two.

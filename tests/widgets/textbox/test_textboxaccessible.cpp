@@ -397,13 +397,14 @@ TEST_P(LikeQtTest, WhatIsAtEachPlaceIsWhatQtsBoxSays)
 
 const QString shortSentences = QStringLiteral("See boats of the north.  In summer, x,y!\n  Ann Lee\n\nEnd.");
 const QString shortSentencesOnOneLine = QStringLiteral("See boats of the north.  In summer, x,y! Ann Lee");
-// Sentences far longer than a reader's first look around the caret, and a
-// word longer than a line.
+// Sentences far longer than a reader's first look around the caret (one
+// longer than its first look for a sentence), and a word longer than a line.
 const QString longSentences =
     QStringLiteral("Where to see the sailing boats of the north coast, how to reach the harbour by road or by sea, "
                    "and when the boats come in.  Pneumonoultramicroscopicsilicovolcanoconiosisandotherwordsthatgoon"
                    "andonpasttheedgeofanybox is a word!\nAnn Lee, harbour master of the far north coast since the "
-                   "summer of the year the lighthouse was built");
+                   "summer of the year the lighthouse was built.  ")
+    + QStringLiteral("Boats and ships and gulls over stone ").repeated(20) + QStringLiteral("at last.");
 
 INSTANTIATE_TEST_SUITE_P(
     TextBox, LikeQtTest,
