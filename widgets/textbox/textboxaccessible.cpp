@@ -379,18 +379,10 @@ QString toldText(const TextFragment *fragment)
 
 } // namespace
 
-void installTextBoxAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(textBoxFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 void announceChanges(TextBox *box)
 {
-    installTextBoxAccessibility();
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(textBoxFactory);
     QObject::connect(&box->model(), &EditModel::changed, box, [box](const TextChange &change) {
         // Only when a screen reader listens is anything copied out to tell it.
         if (!QAccessible::isActive())
