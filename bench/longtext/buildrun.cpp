@@ -1,9 +1,9 @@
-#include "runs.h"
+#include "longtext/runs.h"
 
-#include "drive.h"
-#include "records.h"
-#include "suite.h"
-#include "windows.h"
+#include "longtext/drive.h"
+#include "longtext/records.h"
+#include "longtext/suite.h"
+#include "longtext/windows.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "drive.h"
+#include "longtext/drive.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "records.h"
+#include "longtext/records.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "longtext/report.h"
 
 #include <algorithm>
 #include <cmath>

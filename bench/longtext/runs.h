@@ -1,6 +1,6 @@
 #pragma once
 
-#include "texts.h"
+#include "longtext/texts.h"
 
 #include <QString>
 

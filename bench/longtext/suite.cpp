@@ -1,6 +1,6 @@
-#include "suite.h"
+#include "longtext/suite.h"
 
-#include "drive.h"
+#include "longtext/drive.h"
 
 #include <QAccessible>
 #include <QWidget>

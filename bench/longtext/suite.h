@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "longtext/records.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "longtext/texts.h"
 
 #include <QStringList>
 

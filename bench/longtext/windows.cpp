@@ -1,6 +1,6 @@
-#include "windows.h"
+#include "longtext/windows.h"
 
-#include "drive.h"
+#include "longtext/drive.h"
 #include "windows/tags/frmmain.h"
 #include "windows/tags/frmtags.h"
 
