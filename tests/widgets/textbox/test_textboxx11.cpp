@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvin {
 namespace {
@@ -429,6 +430,61 @@ TEST_F(X11Test, DraggingTheSelectionToAnotherProgramMovesIt)
     other.terminate();
     other.waitForFinished();
 }
+
+struct UnixKeyCase {
+    const char *name;
+    Kind kind;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const UnixKeyCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class UnixKeysTest : public X11Test, public ::testing::WithParamInterface<UnixKeyCase> {};
+
+// On X, Qt's boxes take the keys of the Unix terminal: Ctrl+K cuts to the
+// end and Ctrl+U cuts the whole line in a line edit, and Ctrl+K erases to
+// the end of the paragraph in a plain text box. Ours does what Qt's box of
+// its kind does, to the text and to the clipboard, from a cursor in the
+// middle of a paragraph that is not the last.
+TEST_P(UnixKeysTest, DoWhatQtsBoxDoes)
+{
+    ASSERT_TRUE(QKeySequence::keyBindings(QKeySequence::DeleteEndOfLine)
+                    .contains(QKeySequence(Qt::ControlModifier | Qt::Key_K)))
+        << "the platform does not give Qt the Unix key scheme";
+    const UnixKeyCase &row = GetParam();
+    const testing::AnyPair pair = addPair(row.kind);
+    show();
+    const QString text = QStringLiteral("sailing boats\nof the north coast");
+    pair.setText(text);
+    pair.setCursorPosition(4);
+
+    std::vector<testing::BoxState> after;
+    std::vector<QString> copied;
+    for (QWidget *box : {static_cast<QWidget *>(pair.ours), pair.qt}) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("copied before"));
+        box->setFocus();
+        QTest::keyClick(box, row.key, row.modifiers);
+        after.push_back(testing::stateOf(box));
+        copied.push_back(clipboard());
+    }
+
+    EXPECT_EQ(after[0], after[1]);
+    EXPECT_EQ(copied[0], copied[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBox, UnixKeysTest,
+    ::testing::Values(UnixKeyCase{"LineBoxCtrlK", Kind::Line, Qt::Key_K, Qt::ControlModifier},
+                      UnixKeyCase{"LineBoxCtrlU", Kind::Line, Qt::Key_U, Qt::ControlModifier},
+                      UnixKeyCase{"LineBoxCtrlShiftBackspace", Kind::Line, Qt::Key_Backspace,
+                                  Qt::ControlModifier | Qt::ShiftModifier},
+                      UnixKeyCase{"TextBoxCtrlK", Kind::Wrapped, Qt::Key_K, Qt::ControlModifier},
+                      UnixKeyCase{"TextBoxCtrlU", Kind::Wrapped, Qt::Key_U, Qt::ControlModifier}),
+    [](const ::testing::TestParamInfo<UnixKeyCase> &paramInfo) { return paramInfo.param.name; });
 
 // The other program: Qt's plain text box in a window of its own, which says
 // what is dropped on it until it is ended.
