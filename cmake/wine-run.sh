@@ -1,5 +1,6 @@
 #!/bin/sh
-# wine-run.sh DIR PROGRAM [ARGUMENT...]  runs a Windows program under Wine, in the session if one is open
+# wine-run.sh DIR PROGRAM [ARGUMENT...]  runs a Windows program under Wine, in the session if one is open,
+#                                         with no input, and ends with its status
 # wine-run.sh DIR --start                 opens a session: a fresh prefix with its wineserver kept running,
 #                                         on a virtual X screen with a window manager
 # wine-run.sh DIR --end                   closes it: stops the wineserver and the screen, removes the prefix
@@ -81,6 +82,30 @@ case ${1-} in
     rm -rf "$WINEPREFIX"
     ;;
 *)
-    exec "$wine" "$@"
+    # Wine starts its background programs (the desktop above all) on demand,
+    # from whichever program first needs one, and they keep that program's
+    # output open for as long as they run: ctest, which waits for a test's
+    # output to close, would wait on a test that ended long before, until its
+    # timeout. So the program writes to files, passed on as they grow and let
+    # go of once it has ended.
+    logs=$(mktemp -d)
+    trap 'rm -rf "$logs"' EXIT
+    : >"$logs/out"
+    : >"$logs/err"
+    "$wine" "$@" >"$logs/out" 2>"$logs/err" &
+    program=$!
+    trap 'kill "$program" 2>/dev/null || true' HUP INT TERM
+    tail -s 0.05 -c +1 -f --pid="$program" "$logs/out" &
+    tail -s 0.05 -c +1 -f --pid="$program" "$logs/err" >&2 &
+    status=0
+    wait "$program" || status=$?
+    # A signal ends the wait, not the program: the trap has passed it on.
+    while kill -0 "$program" 2>/dev/null; do
+        status=0
+        wait "$program" || status=$?
+    done
+    # The two tails end once they have passed on the last of the output.
+    wait
+    exit "$status"
     ;;
 esac
