@@ -271,12 +271,9 @@ public:
 
     SumTree<Segment, SegmentSum>::Found seek(qsizetype offset, qsizetype length) const
     {
-        auto found = m_segments.seek([offset](const SegmentSum &s) { return s.units > offset; });
-        if (found.index == m_segments.size() || offset >= length) {
-            found.index = m_segments.size() - 1;
-            found.before = m_segments.before(found.index);
-        }
-        return found;
+        // At or past the end: the last segment.
+        return m_segments.seekOrLast(
+            [offset, length](const SegmentSum &s) { return offset < length && s.units > offset; });
     }
 
     Segment estimate(qsizetype units) const
@@ -497,11 +494,7 @@ public:
         // Measuring moves what follows: the distance is looked for again
         // among what is then measured, twice at the most.
         for (int attempt = 0;; ++attempt) {
-            auto found = m_chunks.seek([distance](const ChunkSum &s) { return s.width > distance; });
-            if (found.index == m_chunks.size()) {
-                found.index = m_chunks.size() - 1;
-                found.before = m_chunks.before(found.index);
-            }
+            auto found = m_chunks.seekOrLast([distance](const ChunkSum &s) { return s.width > distance; });
             const Chunk &chunk = m_chunks.at(found.index);
             if (chunk.measured || attempt == 2)
                 return found.index;
@@ -520,11 +513,7 @@ public:
 
     SumTree<Chunk, ChunkSum>::Found seek(qsizetype offset) const
     {
-        auto found = m_chunks.seek([offset](const ChunkSum &s) { return s.units > offset; });
-        if (found.index == m_chunks.size()) {
-            found.index = m_chunks.size() - 1;
-            found.before = m_chunks.before(found.index);
-        }
+        auto found = m_chunks.seekOrLast([offset](const ChunkSum &s) { return s.units > offset; });
         return found;
     }
 
@@ -706,11 +695,7 @@ std::size_t LineLayout::laidOut(qsizetype paragraph)
 
 std::size_t LineLayout::blockOf(qsizetype position, BlockSum *before) const
 {
-    auto found = m_blocks.seek([position](const BlockSum &s) { return s.units > position; });
-    if (found.index == m_blocks.size()) {
-        found.index = m_blocks.size() - 1;
-        found.before = m_blocks.before(found.index);
-    }
+    auto found = m_blocks.seekOrLast([position](const BlockSum &s) { return s.units > position; });
     *before = found.before;
     return found.index;
 }
@@ -843,11 +828,7 @@ LineLayout::Line LineLayout::line(qsizetype index)
 {
     index = qBound<qsizetype>(0, index, count() - 1);
     for (int attempt = 0;; ++attempt) {
-        auto found = m_blocks.seek([index](const BlockSum &s) { return s.lines > index; });
-        if (found.index == m_blocks.size()) {
-            found.index = m_blocks.size() - 1;
-            found.before = m_blocks.before(found.index);
-        }
+        auto found = m_blocks.seekOrLast([index](const BlockSum &s) { return s.lines > index; });
         const Block &block = m_blocks.at(found.index);
         const qsizetype within = index - found.before.lines;
         if (block.isGap) {

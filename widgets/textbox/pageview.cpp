@@ -303,12 +303,16 @@ int PageView::lineY(const Line &line) const
 qreal PageView::cursorX(qsizetype position, Line *line)
 {
     *line = m_lines->lineAt(position);
-    return xOf(placeOf(position, false), position);
+    return xOf(placeOn(*line, position, false), position);
 }
 
 PageView::Placed PageView::placeOf(qsizetype position, bool character)
 {
-    const Line line = m_lines->lineAt(position);
+    return placeOn(m_lines->lineAt(position), position, character);
+}
+
+PageView::Placed PageView::placeOn(const Line &line, qsizetype position, bool character)
+{
     Placed placed;
     placed.run = runThrough(line, position, character);
     placed.left = sideMargin - scrollX() + placed.run.x;

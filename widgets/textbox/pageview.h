@@ -57,6 +57,8 @@ private:
     Run runForLine(const Line &line);
     Run runThrough(const Line &line, qsizetype position, bool character);
     qreal cursorX(qsizetype position, Line *line);
+    // placeOf for a position on `line`, the line found already.
+    Placed placeOn(const Line &line, qsizetype position, bool character);
     qreal paragraphStartX(qsizetype paragraph) const;
     int lineY(const Line &line) const;
     int visibleLines() const;

@@ -65,6 +65,19 @@ public:
         return found;
     }
 
+    // As seek, but the last item when none is reached: the one a position at
+    // or past the end belongs to. The tree must not be empty.
+    template <class Reached>
+    Found seekOrLast(Reached reached) const
+    {
+        Found found = seek(reached);
+        if (found.index == size()) {
+            found.index = size() - 1;
+            found.before = before(found.index);
+        }
+        return found;
+    }
+
     const Item &at(std::size_t index) const { return nodeAt(index)->item; }
 
     // What the first `index` items add up to.
